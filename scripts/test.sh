@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+preset=${1:-ci}
+cmake --preset "$preset" -G "Unix Makefiles" >/dev/null
+build_dir=build; [ "$preset" = asan ] && build_dir=build-asan
+cmake --build "$build_dir" -j"$(nproc)"
+cd "$build_dir"
+ctest --output-on-failure -j"$(nproc)"

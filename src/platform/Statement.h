@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orvane {
+
+// One prepared statement, owned for its lifetime. Parameters are bound, never pasted into the text.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // index counts from 1. Dates go in as ISO text so that stored dates compare and sort correctly.
+    void bind(int index, const QVariant& value);
+    void bindAll(const QVariantList& values);
+    // Runs one step; true while it yields a row.
+    bool step();
+    // Ready to run again with new parameters.
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QByteArray declaredType(int column) const;
+    QVariant column(int column) const;
+
+private:
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace orvane

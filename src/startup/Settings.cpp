@@ -1,0 +1,77 @@
+#include "Settings.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace orvane {
+
+namespace {
+
+// Plain "Key=Value" lines; "#" and ";" start comments, [sections] are ignored. Values are taken
+// literally (no list or escape rules), so a password may hold ",", ";" or "%"; quotes keep outer blanks.
+QHash<QString, QString> readIni(const QString& path) {
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';') || line.startsWith(u'['))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        values.insert(line.left(eq).trimmed().toLower(), value);
+    }
+    return values;
+}
+
+QString pick(const QHash<QString, QString>& ini, const QProcessEnvironment& env, const QString& key) {
+    const QString envName = QStringLiteral("ORVANE_") + key.toUpper();
+    if (env.contains(envName))
+        return env.value(envName);
+    return ini.value(key.toLower());
+}
+
+void require(const QString& value, const QString& key) {
+    if (value.isEmpty())
+        throw SettingsError(QStringLiteral("The setting %1 is missing or empty. Set it in settings.ini beside the "
+                                           "program or in the environment variable ORVANE_%2.")
+                                .arg(key, key.toUpper()));
+}
+
+} // namespace
+
+QString Settings::defaultPushEndpoint() { return QStringLiteral("https://fcm.googleapis.com/fcm/send"); }
+
+Settings Settings::read(const QString& iniPath, const QProcessEnvironment& env) {
+    const auto ini = readIni(iniPath);
+    Settings s;
+    s.serviceHost = pick(ini, env, QStringLiteral("ServiceHost"));
+    s.dbPassword = pick(ini, env, QStringLiteral("DbPassword"));
+    s.fcmServerKey = pick(ini, env, QStringLiteral("FcmServerKey"));
+    s.trustedCertificates = pick(ini, env, QStringLiteral("TrustedCertificates"));
+    s.pushEndpoint = pick(ini, env, QStringLiteral("PushEndpoint"));
+    if (s.pushEndpoint.isEmpty())
+        s.pushEndpoint = defaultPushEndpoint();
+    return s;
+}
+
+Settings Settings::load(const QString& iniPath, const QProcessEnvironment& env) {
+    Settings s = read(iniPath, env);
+    s.requireComplete();
+    return s;
+}
+
+void Settings::requireComplete() const {
+    require(serviceHost, QStringLiteral("ServiceHost"));
+    require(dbPassword, QStringLiteral("DbPassword"));
+    require(fcmServerKey, QStringLiteral("FcmServerKey"));
+}
+
+void Settings::requireDbPassword() const { require(dbPassword, QStringLiteral("DbPassword")); }
+
+} // namespace orvane

@@ -1,0 +1,164 @@
+#include "RowWriter.h"
+
+#include "ValueText.h"
+#include "platform/Database.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+[[noreturn]] void conversionError(const FieldDef& field) {
+    throw DbError(3421, QStringLiteral("Data type conversion error in field '") + field.name + QStringLiteral("'."));
+}
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text that reads wholly as a number (blanks around it allowed), in the "." decimal form.
+std::optional<double> strictNumber(const QString& text) {
+    QByteArray trimmed = text.trimmed().toLatin1();
+    if (trimmed.startsWith('+'))
+        trimmed.remove(0, 1);
+    if (trimmed.isEmpty() || trimmed == "-")
+        return std::nullopt;
+    double value = 0;
+    const char* end = trimmed.constData() + trimmed.size();
+    const auto result = std::from_chars(trimmed.constData(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Dates kept as the engine's day numbers (days since 30 Dec 1899) convert as that engine converts them.
+QDateTime fromDayNumber(double serial) {
+    const QDate epoch(1899, 12, 30);
+    const double days = std::floor(serial);
+    const qint64 msecs = qint64(std::llround((serial - days) * 86400000.0));
+    return QDateTime(epoch.addDays(qint64(days)), QTime(0, 0)).addMSecs(msecs);
+}
+
+} // namespace
+
+QVariant convertForField(const FieldDef& field, const QVariant& value) {
+    if (value.isNull() && value.typeId() != QMetaType::QString)
+        return QVariant();
+    switch (field.type) {
+    case FieldType::Any:
+        return value;
+    case FieldType::Text:
+        if (value.typeId() == QMetaType::QDate)
+            return gridDateText(value.toDate());
+        return valueAsText(value);
+    case FieldType::Number:
+    case FieldType::WholeNumber: {
+        double number = 0;
+        if (value.typeId() == QMetaType::Bool) {
+            number = value.toBool() ? -1 : 0;
+        } else if (isNumeric(value)) {
+            number = value.toDouble();
+        } else if (value.typeId() == QMetaType::QString) {
+            const auto parsed = strictNumber(value.toString());
+            if (!parsed)
+                conversionError(field);
+            number = *parsed;
+        } else {
+            conversionError(field);
+        }
+        if (field.type == FieldType::Number)
+            return number;
+        // Whole numbers round half to even, as the engine's conversion does, and must fit 32 bits.
+        const double rounded = std::nearbyint(number);
+        if (!std::isfinite(rounded) || rounded < -2147483648.0 || rounded > 2147483647.0)
+            throw DbError(6, QStringLiteral("Overflow in field '") + field.name + QStringLiteral("'."));
+        return qlonglong(rounded);
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        QDateTime when;
+        if (value.typeId() == QMetaType::QDate) {
+            when = value.toDate().startOfDay();
+        } else if (value.typeId() == QMetaType::QDateTime) {
+            when = value.toDateTime();
+        } else if (isNumeric(value)) {
+            when = fromDayNumber(value.toDouble());
+        } else if (value.typeId() == QMetaType::QString) {
+            const auto parsed = parseDateText(value.toString());
+            if (!parsed)
+                conversionError(field);
+            when = *parsed;
+        } else {
+            conversionError(field);
+        }
+        if (!when.isValid())
+            conversionError(field);
+        if (field.type == FieldType::Date)
+            return when.date().toString(Qt::ISODate);
+        return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    }
+    return value;
+}
+
+namespace {
+
+QString insertSql(const TableDef& def) {
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        names << QLatin1Char('"') + def.fields.at(i).name + QLatin1Char('"');
+        marks << QLatin1Char('?') + QString::number(i + 1);
+    }
+    return QStringLiteral("INSERT INTO \"") + def.name + QStringLiteral("\" (") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+RowWriter::RowWriter(Database& db, const QString& table)
+    : m_def(tableDef(table)), m_insert(db.prepare(insertSql(m_def))) {
+    m_values.resize(m_def.fields.size());
+}
+
+void RowWriter::addNew() {
+    for (QVariant& v : m_values)
+        v = QVariant();
+}
+
+int RowWriter::fieldIndex(const QString& field) const {
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        if (m_def.fields.at(i).name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw DbError(3265, QStringLiteral("Item not found in this collection: ") + field);
+}
+
+void RowWriter::set(const QString& field, const QVariant& value) { set(fieldIndex(field), value); }
+
+void RowWriter::set(int index, const QVariant& value) {
+    m_values[index] = convertForField(m_def.fields.at(index), value);
+}
+
+void RowWriter::update() {
+    m_insert.reset();
+    m_insert.bindAll(m_values);
+    m_insert.step();
+    addNew();
+}
+
+} // namespace orvane

@@ -1,0 +1,357 @@
+#include "ValueText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace orvane {
+
+namespace {
+
+bool isSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The value as decimal digits and the position of the decimal point, rounded to 15 significant digits.
+struct Decimal {
+    bool negative = false;
+    std::string digits; // without leading zeros; empty for zero
+    int pointPos = 0;   // value = 0.digits * 10^pointPos
+};
+
+Decimal toDecimal(double value) {
+    Decimal d;
+    if (!std::isfinite(value) || value == 0.0)
+        return d;
+    d.negative = value < 0;
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.14e", std::fabs(value));
+    // Form: D.DDDDDDDDDDDDDDe[+-]XX
+    const std::string text(buffer.data());
+    const auto e = text.find('e');
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    const int exponent = std::stoi(text.substr(e + 1));
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    d.digits = digits;
+    d.pointPos = exponent + 1;
+    return d;
+}
+
+QString plainText(const Decimal& d, int minFraction) {
+    std::string intPart;
+    std::string fracPart;
+    if (d.pointPos <= 0) {
+        intPart = "0";
+        fracPart = std::string(size_t(-d.pointPos), '0') + d.digits;
+    } else if (size_t(d.pointPos) >= d.digits.size()) {
+        intPart = d.digits + std::string(size_t(d.pointPos) - d.digits.size(), '0');
+    } else {
+        intPart = d.digits.substr(0, size_t(d.pointPos));
+        fracPart = d.digits.substr(size_t(d.pointPos));
+    }
+    if (intPart.empty())
+        intPart = "0";
+    while (int(fracPart.size()) < minFraction)
+        fracPart += '0';
+    std::string text = (d.negative ? "-" : "") + intPart;
+    if (!fracPart.empty())
+        text += "." + fracPart;
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+double textToNumber(QStringView text) {
+    std::string number;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skip = [&] {
+        while (i < n && isSkipped(text[i]))
+            ++i;
+    };
+    skip();
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            number += '-';
+        ++i;
+    }
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (isSkipped(c))
+            continue;
+        if (isDigit(c)) {
+            number += char(c.unicode());
+            seenDigit = true;
+        } else if (c == u'.' && !seenPoint) {
+            number += '.';
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit)
+        return 0.0;
+    // An exponent counts only when digits follow the letter (and its sign).
+    skip();
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        std::string exponent = "e";
+        while (j < n && isSkipped(text[j]))
+            ++j;
+        if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+            exponent += char(text[j].unicode());
+            ++j;
+        }
+        bool expDigit = false;
+        for (; j < n; ++j) {
+            if (isSkipped(text[j]))
+                continue;
+            if (!isDigit(text[j]))
+                break;
+            exponent += char(text[j].unicode());
+            expDigit = true;
+        }
+        if (expDigit)
+            number += exponent;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small reads as 0; too large has no number to stand for it and reads as 0 as well.
+        return 0.0;
+    }
+    return value == 0.0 ? 0.0 : value;
+}
+
+QString numberToText(double value) { return plainText(toDecimal(value), 0); }
+
+QString amountText(double value) {
+    Decimal d = toDecimal(value);
+    // Keep the digits up to the second decimal place and round half away from zero on the next one.
+    const int keep = d.pointPos + 2;
+    if (keep < 0 || d.digits.empty())
+        return QStringLiteral("0.00");
+    if (size_t(keep) < d.digits.size()) {
+        const bool roundUp = d.digits[size_t(keep)] >= '5';
+        std::string digits = d.digits.substr(0, size_t(keep));
+        if (roundUp) {
+            int pos = int(digits.size()) - 1;
+            while (pos >= 0 && digits[size_t(pos)] == '9') {
+                digits[size_t(pos)] = '0';
+                --pos;
+            }
+            if (pos < 0) {
+                digits.insert(digits.begin(), '1');
+                ++d.pointPos;
+            } else {
+                ++digits[size_t(pos)];
+            }
+        }
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back();
+        d.digits = digits;
+    }
+    if (d.digits.empty())
+        return QStringLiteral("0.00");
+    return plainText(d, 2);
+}
+
+QString amountText(const QVariant& value) { return amountText(valueAsNumber(value)); }
+
+QString valueAsText(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return numberToText(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+double valueAsNumber(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return 0.0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    case QMetaType::Bool:
+        return value.toBool() ? -1.0 : 0.0;
+    default:
+        return textToNumber(value.toString());
+    }
+}
+
+QString gridDateText(const QDate& date) { return date.toString(QStringLiteral("dd-MM-yyyy")); }
+
+namespace {
+
+constexpr std::array<const char16_t*, 12> kMonths = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                     u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+constexpr std::array<const char16_t*, 12> kLongMonths = {u"January", u"February", u"March",     u"April",
+                                                         u"May",     u"June",     u"July",      u"August",
+                                                         u"September", u"October", u"November", u"December"};
+
+int monthFromName(QStringView name) {
+    for (int m = 0; m < 12; ++m) {
+        if (name.compare(QStringView(kMonths[size_t(m)]), Qt::CaseInsensitive) == 0 ||
+            name.compare(QStringView(kLongMonths[size_t(m)]), Qt::CaseInsensitive) == 0)
+            return m + 1;
+    }
+    return 0;
+}
+
+std::optional<int> wholeNumber(QStringView text) {
+    if (text.isEmpty() || text.size() > 4)
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : text) {
+        if (!isDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+std::optional<QTime> parseTime(QStringView text) {
+    text = text.trimmed();
+    if (text.isEmpty())
+        return QTime(0, 0);
+    // A zone mark ("Z" or "+05:30") is ignored: the store's dates are its own local calendar days.
+    if (text.endsWith(u'Z') || text.endsWith(u'z'))
+        text.chop(1);
+    int pm = -1;
+    if (text.endsWith(u"AM", Qt::CaseInsensitive) || text.endsWith(u"PM", Qt::CaseInsensitive)) {
+        pm = text.endsWith(u"PM", Qt::CaseInsensitive) ? 1 : 0;
+        text.chop(2);
+        text = text.trimmed();
+    }
+    const qsizetype zone = std::max(text.lastIndexOf(u'+'), text.indexOf(u'-'));
+    if (zone > 0)
+        text = text.left(zone);
+    const auto parts = text.split(u':');
+    if (parts.size() < 2 || parts.size() > 3)
+        return std::nullopt;
+    const auto hour = wholeNumber(parts[0]);
+    const auto minute = wholeNumber(parts[1]);
+    if (!hour || !minute)
+        return std::nullopt;
+    int second = 0;
+    int msec = 0;
+    if (parts.size() == 3) {
+        QStringView secText = parts[2];
+        const qsizetype dot = secText.indexOf(u'.');
+        if (dot >= 0) {
+            const QStringView fraction = secText.mid(dot + 1, 3);
+            const auto ms = wholeNumber(fraction);
+            if (!ms)
+                return std::nullopt;
+            msec = *ms * (fraction.size() == 1 ? 100 : fraction.size() == 2 ? 10 : 1);
+            secText = secText.left(dot);
+        }
+        const auto s = wholeNumber(secText);
+        if (!s)
+            return std::nullopt;
+        second = *s;
+    }
+    int h = *hour;
+    if (pm >= 0) {
+        if (h < 1 || h > 12)
+            return std::nullopt;
+        h = (h % 12) + (pm ? 12 : 0);
+    }
+    const QTime time(h, *minute, second, msec);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+} // namespace
+
+QString shortMonthDateText(const QDate& date) {
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(QString::fromUtf16(kMonths[size_t(date.month() - 1)]))
+        .arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> parseDateText(QStringView text) {
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    // The date part ends at the first blank, or at a "T" after an ISO date.
+    qsizetype split = text.indexOf(u' ');
+    if (split < 0 && text.size() > 10 && (text[10] == u'T' || text[10] == u't'))
+        split = 10;
+    const QStringView datePart = split < 0 ? text : text.left(split);
+    const QStringView timePart = split < 0 ? QStringView() : text.mid(split + 1);
+
+    QChar separator;
+    for (QChar c : datePart) {
+        if (c == u'-' || c == u'/' || c == u'.') {
+            separator = c;
+            break;
+        }
+    }
+    if (separator.isNull())
+        return std::nullopt;
+    const auto parts = datePart.split(separator);
+    if (parts.size() != 3)
+        return std::nullopt;
+
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (parts[0].size() == 4) {
+        const auto y = wholeNumber(parts[0]);
+        const auto m = wholeNumber(parts[1]);
+        const auto d = wholeNumber(parts[2]);
+        if (!y || !m || !d)
+            return std::nullopt;
+        year = *y;
+        month = *m;
+        day = *d;
+    } else {
+        const auto d = wholeNumber(parts[0]);
+        const auto y = wholeNumber(parts[2]);
+        if (!d || !y || parts[0].size() > 2)
+            return std::nullopt;
+        day = *d;
+        if (const auto m = wholeNumber(parts[1]))
+            month = *m;
+        else
+            month = monthFromName(parts[1]);
+        if (parts[2].size() == 2)
+            year = *y < 30 ? 2000 + *y : 1900 + *y;
+        else if (parts[2].size() == 4)
+            year = *y;
+        else
+            return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    const auto time = parseTime(timePart);
+    if (!time)
+        return std::nullopt;
+    return QDateTime(date, *time);
+}
+
+} // namespace orvane
