@@ -1,0 +1,63 @@
+#pragma once
+
+#include "AppError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <chrono>
+#include <utility>
+
+namespace orvane {
+
+struct Settings;
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpReply {
+    int status = 0;
+    QByteArray body;
+};
+
+// A request that could not be sent or completed: no connection, refused, TLS failure, time-out,
+// cancelled by the user, reply too large. The description names the host, never a secret or a URL
+// that carries one.
+class HttpError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Told about a request in flight, so that a window can show that it is busy and offer Cancel.
+class HttpProgressObserver {
+public:
+    virtual ~HttpProgressObserver() = default;
+    virtual void requestStarted() = 0;
+    virtual void requestProgress(qint64 bytesDone, qint64 bytesTotal) = 0;
+    virtual void requestFinished() = 0;
+    // Polled while waiting; true ends the request as "cancelled by the user".
+    virtual bool cancelRequested() = 0;
+};
+
+// HTTPS and HTTP with certificate verification always on; the certificate authorities of the
+// TrustedCertificates setting are trusted besides the system's. Every call waits for the whole reply.
+class HttpClient {
+public:
+    explicit HttpClient(const Settings& settings);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // url is complete and already percent-encoded. Headers are sent in the order given.
+    // Throws HttpError when the request cannot be sent or completed; any status is a reply.
+    HttpReply send(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
+                   const QByteArray& body = QByteArray());
+
+    // A request that exchanges no bytes for this long fails (default 30 s).
+    void setIdleTimeout(std::chrono::milliseconds timeout);
+    void setProgressObserver(HttpProgressObserver* observer);
+
+private:
+    struct Private;
+    Private* d;
+};
+
+} // namespace orvane
