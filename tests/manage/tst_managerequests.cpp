@@ -1,4 +1,5 @@
 #include "manage/OrderAmountRequest.h"
+#include "manage/ServiceAcceptance.h"
 #include "manage/SwitchRequest.h"
 
 #include <QTest>
@@ -78,6 +79,31 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, expected);
         QCOMPARE(orderAmountText(box), expected);
+    }
+    void storeReply_acceptedOnly2xx_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("201") << 201 << true;
+        QTest::newRow("299") << 299 << true;
+        QTest::newRow("302") << 302 << false;
+        QTest::newRow("404") << 404 << false;
+        QTest::newRow("500") << 500 << false;
+    }
+    void storeReply_acceptedOnly2xx() {
+        QFETCH(int, status);
+        QFETCH(bool, accepted);
+        try {
+            requireAccepted(HttpReply{status, "error page"}, u"The store service"_qs);
+            QVERIFY(accepted);
+        } catch (const RequestNotAccepted& error) {
+            QVERIFY(!accepted);
+            QCOMPARE(error.number(), status);
+            QCOMPARE(errorBoxText(error),
+                     QStringLiteral("Error %1\r The store service did not accept the request "
+                                    "(HTTP status %1).")
+                         .arg(status));
+        }
     }
 };
 

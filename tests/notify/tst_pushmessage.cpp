@@ -1,4 +1,6 @@
+#include "notify/PushAcceptance.h"
 #include "notify/PushMessage.h"
+#include "platform/HttpClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +51,51 @@ private slots:
         const QJsonObject notification = doc.object().value(u"notification"_qs).toObject();
         QCOMPARE(notification.value(u"title"_qs).toString(), title);
         QCOMPARE(notification.value(u"body"_qs).toString(), message);
+    }
+    void pushReply_acceptedOnlyWhenTheServiceTookIt_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("message id") << 200 << QByteArray("{\"message_id\":6543210}") << true << QString();
+        QTest::newRow("plain text") << 200 << QByteArray("id=1") << true << QString();
+        QTest::newRow("no content") << 204 << QByteArray() << true << QString();
+        QTest::newRow("multicast success")
+            << 200 << QByteArray("{\"success\":1,\"failure\":0,\"results\":[{}]}") << true << QString();
+        QTest::newRow("wrong key") << 401 << QByteArray("<HTML>Unauthorized</HTML>") << false << u"401"_qs;
+        QTest::newRow("server error") << 500 << QByteArray() << false << u"500"_qs;
+        QTest::newRow("moved") << 301 << QByteArray() << false << u"301"_qs;
+        QTest::newRow("topic error") << 200 << QByteArray("{\"error\":\"TopicsMessageRateExceeded\"}")
+                                     << false << u"TopicsMessageRateExceeded"_qs;
+        QTest::newRow("multicast failure")
+            << 200
+            << QByteArray("{\"success\":0,\"failure\":1,\"results\":[{\"error\":\"InvalidRegistration\"}]}")
+            << false << u"InvalidRegistration"_qs;
+    }
+    void pushReply_acceptedOnlyWhenTheServiceTookIt() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        QFETCH(QString, mentions);
+        try {
+            requirePushAccepted(HttpReply{status, body}, u"AAAAkey:secret"_qs);
+            QVERIFY(accepted);
+        } catch (const PushNotAccepted& error) {
+            QVERIFY(!accepted);
+            QCOMPARE(error.number(), status);
+            QVERIFY(error.description().contains(mentions));
+        }
+    }
+
+    void pushReply_echoingTheKey_neverShowsIt() {
+        const QString key = u"AAAAkey:secret-140"_qs;
+        try {
+            requirePushAccepted(HttpReply{200, "{\"error\":\"bad key AAAAkey:secret-140\"}"}, key);
+            QFAIL("a reported failure was accepted");
+        } catch (const PushNotAccepted& error) {
+            QVERIFY(!error.description().contains(key));
+            QVERIFY(!errorBoxText(error).contains(u"secret"_qs));
+        }
     }
 };
 
