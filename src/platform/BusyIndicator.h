@@ -1,0 +1,53 @@
+#pragma once
+
+#include "HttpClient.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QDialog;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace orvane {
+
+// Shows that a window waits for the web service: a busy pointer at once, and from half a second a
+// small progress window with the transfer's progress and a Cancel button. While a request runs it
+// keeps clicks and keys away from every window but its own, so no second handler can start.
+class BusyIndicator : public QObject, public HttpProgressObserver {
+    Q_OBJECT
+public:
+    explicit BusyIndicator(QWidget* window);
+    ~BusyIndicator() override;
+
+    void requestStarted() override;
+    void requestProgress(qint64 bytesDone, qint64 bytesTotal) override;
+    void requestFinished() override;
+    bool cancelRequested() override;
+    bool handlesUserInput() const override { return true; }
+
+    // The progress window while it shows, for tests; null otherwise.
+    QDialog* progressWindow() const;
+    QPushButton* cancelButton() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showProgressWindow();
+    bool belongsToProgressWindow(QObject* object) const;
+
+    QPointer<QWidget> m_window;
+    QPointer<QDialog> m_dialog;
+    QLabel* m_label = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer m_showTimer;
+    bool m_busy = false;
+    bool m_cancelled = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,284 @@
+#include "Service.h"
+
+#include "SampleStore.h"
+
+#include <QJsonDocument>
+#include <memory>
+
+namespace standin {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray compact(const QJsonArray& array) {
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+Response json(const QByteArray& body, int status = 200) {
+    Response r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+Response text(const QByteArray& body, int status) {
+    Response r = json(body, status);
+    r.contentType = "text/html; charset=UTF-8";
+    return r;
+}
+
+QString value(const QUrlQuery& query, const QString& key) {
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+Service::Service(Store store) : m_initial(store), m_store(std::move(store)) {}
+
+QString Service::endpointOf(const Request& request, const QUrlQuery& query) {
+    const QString type = value(query, u"type"_s);
+    if (request.path == "/order/testapi/orvane.php") {
+        if (type == u"getappidlogin")
+            return u"signin"_s;
+        if (type == u"getloaditems")
+            return u"items"_s;
+        if (type == u"getloaditemgroup")
+            return u"groups"_s;
+        return u"unknown"_s;
+    }
+    if (request.path == "/order/testapi/json.php")
+        return type == u"getloadallmyorder" ? u"orders"_s : u"unknown"_s;
+    if (request.path.startsWith("/order/") && request.path.endsWith("/delorder.php")) {
+        if (query.hasQueryItem(u"batchid"_s))
+            return u"switchitem"_s;
+        if (query.hasQueryItem(u"itemgroupid"_s))
+            return u"switchgroup"_s;
+        if (query.hasQueryItem(u"orderamt"_s))
+            return u"orderamount"_s;
+        if (query.hasQueryItem(u"charges"_s))
+            return u"charges"_s;
+        return u"unknown"_s;
+    }
+    if (request.path == "/fcm/send")
+        return u"push"_s;
+    return {};
+}
+
+void Service::record(const Request& request) {
+    QJsonArray headers;
+    for (const auto& [name, val] : request.headers)
+        headers.append(QJsonArray{QString::fromLatin1(name), QString::fromLatin1(val)});
+    m_requests.append(QJsonObject{{u"method"_s, QString::fromLatin1(request.method)},
+                                  {u"target"_s, QString::fromLatin1(request.target)},
+                                  {u"path"_s, QString::fromLatin1(request.path)},
+                                  {u"query"_s, QString::fromLatin1(request.query)},
+                                  {u"headers"_s, headers},
+                                  {u"body"_s, QString::fromLatin1(request.body.toBase64())},
+                                  {u"tls"_s, request.tls}});
+}
+
+Response Service::handle(const Request& request) {
+    if (request.path.startsWith("/__standin/"))
+        return control(request);
+    record(request);
+    const QUrlQuery query(QString::fromLatin1(request.query));
+    const QString endpoint = endpointOf(request, query);
+    if (endpoint.isEmpty())
+        return withFault(u"other"_s, text("<h1>Not Found</h1>", 404), nullptr);
+    return serve(endpoint, request, query);
+}
+
+Response Service::serve(const QString& endpoint, const Request& request, const QUrlQuery& query) {
+    const QString company = value(query, u"companyid"_s);
+    if (endpoint == u"signin") {
+        const bool match = !m_store.appId.isEmpty() && company == m_store.appId &&
+                           value(query, u"cloudpassword"_s) == m_store.cloudPassword;
+        if (!match)
+            return withFault(endpoint, json("null"), nullptr);
+        const QJsonArray rows{m_store.company};
+        return withFault(endpoint, json(compact(rows)), &rows);
+    }
+    if (endpoint == u"orders" || endpoint == u"items" || endpoint == u"groups") {
+        if (!m_store.isCompany(company))
+            return withFault(endpoint, json("null"), nullptr);
+        if (endpoint == u"orders" && m_store.generatedOrders) {
+            const GeneratedOrders g = *m_store.generatedOrders;
+            auto writer = std::make_shared<OrderLineWriter>(g.seed, g.lines, g.today, m_store.items);
+            Response r = withFault(endpoint, json({}), nullptr);
+            if (r.body.isEmpty())
+                r.stream = [writer] { return writer->next(1 << 20); };
+            return r;
+        }
+        const QJsonArray& rows = endpoint == u"orders"  ? m_store.orders
+                                 : endpoint == u"items" ? m_store.items
+                                                        : m_store.groups;
+        return withFault(endpoint, json(compact(rows)), &rows);
+    }
+    if (endpoint == u"switchitem" || endpoint == u"switchgroup") {
+        // The service names the store in the path and in the query; both must be this store.
+        const QByteArray pathId = request.path.mid(7, request.path.size() - 7 - 13);
+        const QString pathCompany = QUrl::fromPercentEncoding(pathId);
+        bool done = false;
+        if (m_store.isCompany(company) && m_store.isCompany(pathCompany))
+            done = endpoint == u"switchitem" ? m_store.switchItem(value(query, u"batchid"_s))
+                                             : m_store.switchGroup(value(query, u"itemgroupid"_s));
+        return withFault(endpoint, json(done ? "{\"status\":\"1\"}" : "{\"status\":\"0\"}"), nullptr);
+    }
+    if (endpoint == u"orderamount" || endpoint == u"charges") {
+        bool done = false;
+        if (m_store.isCompany(company)) {
+            const QString key = endpoint == u"orderamount" ? u"minimumorder"_s : u"deliverycharges"_s;
+            m_store.company.insert(key,
+                                   value(query, endpoint == u"orderamount" ? u"orderamt"_s : u"charges"_s));
+            done = true;
+        }
+        return withFault(endpoint, json(done ? "{\"status\":\"1\"}" : "{\"status\":\"0\"}"), nullptr);
+    }
+    if (endpoint == u"push")
+        return withFault(endpoint, push(request), nullptr);
+    return withFault(endpoint, json("null"), nullptr);
+}
+
+// Answers as the push service's legacy send interface does.
+Response Service::push(const Request& request) {
+    if (request.method != "POST")
+        return text("<HTML><BODY><H1>Method Not Allowed</H1></BODY></HTML>", 405);
+    if (request.header("Authorization") != "key=" + m_store.serverKey.toUtf8())
+        return text(
+            "<HTML>\n<HEAD>\n<TITLE>The request's Authentication (Server-) Key contained an invalid or "
+            "ill-formed "
+            "FCM-Token (a.k.a. IID-Token).</TITLE>\n</HEAD>\n<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\">\n"
+            "<H1>Unauthorized</H1>\n<H2>Error 401</H2>\n</BODY>\n</HTML>\n",
+            401);
+    if (!request.header("Content-Type").startsWith("application/json"))
+        return text("Content-Type must be application/json\n", 400);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (!doc.isObject())
+        return text("JSON_PARSING_ERROR: " + error.errorString().toUtf8() + "\n", 400);
+    const QJsonObject message = doc.object();
+    const QString to = message.value(u"to"_s).toString();
+    if (to.isEmpty() && !message.contains(u"registration_ids"_s))
+        return text("to\n", 400);
+    const QJsonObject notification = message.value(u"notification"_s).toObject();
+    m_store.pushes.append(QJsonObject{{u"to"_s, to},
+                                      {u"collapse_key"_s, message.value(u"collapse_key"_s)},
+                                      {u"title"_s, notification.value(u"title"_s)},
+                                      {u"body"_s, notification.value(u"body"_s)},
+                                      {u"raw"_s, QString::fromUtf8(request.body)}});
+    const qint64 id = m_nextMessageId++;
+    if (to.startsWith(u"/topics/"))
+        return json(compact(QJsonObject{{u"message_id"_s, double(id)}}));
+    return json(compact(
+        QJsonObject{{u"multicast_id"_s, double(id)},
+                    {u"success"_s, 1},
+                    {u"failure"_s, 0},
+                    {u"canonical_ids"_s, 0},
+                    {u"results"_s, QJsonArray{QJsonObject{{u"message_id"_s, u"0:%1%standin"_s.arg(id)}}}}}));
+}
+
+// The first fault set for this endpoint (or for "any") changes the normal answer.
+Response Service::withFault(const QString& endpoint, Response normal, const QJsonArray* rows) {
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        QJsonObject fault = m_faults[i];
+        const QString target = fault.value(u"endpoint"_s).toString();
+        if (target != endpoint && target != u"any")
+            continue;
+        const int times = fault.value(u"times"_s).toInt(-1);
+        if (times > 0) {
+            fault.insert(u"times"_s, times - 1);
+            m_faults[i] = fault;
+        }
+        if (times == 1)
+            m_faults.removeAt(i);
+        const QString kind = fault.value(u"kind"_s).toString();
+        Response r = std::move(normal);
+        if (kind == u"body") {
+            r.body = fault.value(u"body"_s).toString().toUtf8();
+            r.stream = nullptr;
+        } else if (kind == u"null") {
+            r.body = "null";
+            r.stream = nullptr;
+        } else if (kind == u"empty") {
+            r.body = "[]";
+            r.stream = nullptr;
+        } else if (kind == u"malformed") {
+            r.body = "[{\"vchno\":\"1001\",\"name\":\"Asha\",";
+            r.stream = nullptr;
+        } else if (kind == u"object") {
+            r.body = rows && !rows->isEmpty() ? compact(rows->first().toObject())
+                                              : QByteArray("{\"status\":\"0\"}");
+            r.stream = nullptr;
+        } else if (kind == u"nullmember" && rows) {
+            QJsonArray changed = *rows;
+            const int row = fault.value(u"row"_s).toInt();
+            if (row >= 0 && row < changed.size()) {
+                QJsonObject o = changed.at(row).toObject();
+                o.insert(fault.value(u"member"_s).toString(), QJsonValue::Null);
+                changed.replace(row, o);
+            }
+            r.body = compact(changed);
+        } else if (kind == u"cut") {
+            r.delivery = Delivery::Cut;
+        } else if (kind == u"drop") {
+            r.delivery = Delivery::Drop;
+        } else if (kind == u"silent") {
+            r.delivery = Delivery::Silent;
+        } else if (kind == u"trickle") {
+            r.delivery = Delivery::Trickle;
+            r.trickleBytes = fault.value(u"bytes"_s).toInt(16);
+            r.trickleIntervalMs = fault.value(u"intervalms"_s).toInt(100);
+        }
+        if (fault.contains(u"status"_s))
+            r.status = fault.value(u"status"_s).toInt();
+        return r;
+    }
+    return normal;
+}
+
+Response Service::control(const Request& request) {
+    const QByteArray what = request.path.mid(int(sizeof("/__standin/")) - 1);
+    if (what == "ping")
+        return json("\"ok\"");
+    if (what == "requests" && request.method == "GET")
+        return json(compact(m_requests));
+    if (what == "requests/clear" && request.method == "POST") {
+        m_requests = QJsonArray();
+        return json("\"ok\"");
+    }
+    if (what == "fault" && request.method == "POST") {
+        const QJsonObject fault = QJsonDocument::fromJson(request.body).object();
+        if (fault.value(u"endpoint"_s).toString().isEmpty() || fault.value(u"kind"_s).toString().isEmpty())
+            return json("{\"error\":\"a fault needs an endpoint and a kind\"}", 400);
+        m_faults.append(fault);
+        return json("\"ok\"");
+    }
+    if (what == "faults/clear" && request.method == "POST") {
+        m_faults.clear();
+        return json("\"ok\"");
+    }
+    if (what == "state" && request.method == "GET")
+        return json(compact(m_store.toJson()));
+    if (what == "store" && request.method == "POST") {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+        if (!doc.isObject())
+            return json("{\"error\":\"the store must be a JSON object\"}", 400);
+        m_store = Store::fromJson(doc.object());
+        m_initial = m_store;
+        return json("\"ok\"");
+    }
+    if (what == "reset" && request.method == "POST") {
+        m_store = m_initial;
+        m_faults.clear();
+        m_requests = QJsonArray();
+        return json("\"ok\"");
+    }
+    return json("{\"error\":\"unknown control path\"}", 404);
+}
+
+} // namespace standin
