@@ -26,6 +26,20 @@ public:
     using AppError::AppError;
 };
 
+// The numbers HttpError carries, one per kind of failure, so that a user can tell them apart.
+enum HttpErrorNumber : int {
+    HttpErrorBadAddress = 12005,
+    HttpErrorHostNotFound = 12007,
+    HttpErrorCancelled = 12017,
+    HttpErrorTimedOut = 12002,
+    HttpErrorCannotConnect = 12029,
+    HttpErrorConnectionLost = 12030,
+    HttpErrorSecureConnection = 12175,
+    HttpErrorReplyTooLarge = 12176,
+    HttpErrorCertificateFile = 12177,
+    HttpErrorOther = 12000,
+};
+
 // Told about a request in flight, so that a window can show that it is busy and offer Cancel.
 class HttpProgressObserver {
 public:
@@ -35,6 +49,9 @@ public:
     virtual void requestFinished() = 0;
     // Polled while waiting; true ends the request as "cancelled by the user".
     virtual bool cancelRequested() = 0;
+    // True when the observer itself keeps user input away from the windows (and lets its own Cancel
+    // through); otherwise the client holds back all user input while it waits.
+    virtual bool handlesUserInput() const { return false; }
 };
 
 // HTTPS and HTTP with certificate verification always on; the certificate authorities of the
@@ -54,6 +71,11 @@ public:
     // A request that exchanges no bytes for this long fails (default 30 s).
     void setIdleTimeout(std::chrono::milliseconds timeout);
     void setProgressObserver(HttpProgressObserver* observer);
+    // A reply body larger than this fails (default 256 MiB).
+    void setMaximumReplySize(qint64 bytes);
+
+    static constexpr std::chrono::milliseconds defaultIdleTimeout{30000};
+    static constexpr qint64 defaultMaximumReplySize = qint64(256) * 1024 * 1024;
 
 private:
     struct Private;

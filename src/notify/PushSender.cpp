@@ -1,0 +1,15 @@
+#include "PushSender.h"
+
+#include "PushAcceptance.h"
+#include "platform/HttpClient.h"
+#include "startup/Settings.h"
+#include "web/Requests.h"
+
+namespace orvane {
+
+void sendPushMessage(HttpClient& client, const Settings& settings, const QByteArray& body) {
+    const HttpReply reply = pushMessage(client, settings.pushEndpoint.toUtf8(), settings.fcmServerKey, body);
+    requirePushAccepted(reply, settings.fcmServerKey);
+}
+
+} // namespace orvane

@@ -1,0 +1,278 @@
+#include "HttpClient.h"
+
+#include "startup/Settings.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+namespace {
+
+enum class Stop { None, TimedOut, Cancelled, TooLarge };
+
+// "host" or "host:port": enough for the user to know whom we tried to reach, and never a secret.
+QString hostText(const QUrl& url) {
+    QString host = url.host();
+    if (url.port() > 0)
+        host += u':' + QString::number(url.port());
+    return host;
+}
+
+// Errors of the content or of the server come with a status and a body: those are replies.
+bool isReplyWithStatus(QNetworkReply::NetworkError error, int status) {
+    const int code = int(error);
+    return status > 0 &&
+           (error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499));
+}
+
+HttpError transportError(QNetworkReply::NetworkError error, const QString& host,
+                         const QList<QSslError>& sslErrors) {
+    if (!sslErrors.isEmpty())
+        return HttpError(HttpErrorSecureConnection,
+                         QStringLiteral("The secure connection to %1 could not be made: %2")
+                             .arg(host, sslErrors.first().errorString()));
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return HttpError(HttpErrorCannotConnect,
+                         QStringLiteral("Could not reach %1: connection refused.").arg(host));
+    case QNetworkReply::HostNotFoundError:
+        return HttpError(HttpErrorHostNotFound,
+                         QStringLiteral("Could not reach %1: the host name was not found.").arg(host));
+    case QNetworkReply::RemoteHostClosedError:
+        return HttpError(
+            HttpErrorConnectionLost,
+            QStringLiteral("The connection to %1 was closed before the whole reply had arrived.").arg(host));
+    case QNetworkReply::TimeoutError:
+        return HttpError(HttpErrorTimedOut,
+                         QStringLiteral("Could not reach %1: the connection timed out.").arg(host));
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpError(HttpErrorSecureConnection,
+                         QStringLiteral("The secure connection to %1 could not be made.").arg(host));
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return HttpError(HttpErrorCannotConnect,
+                         QStringLiteral("Could not reach %1: the network is not available.").arg(host));
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return HttpError(
+            HttpErrorOther,
+            QStringLiteral("%1 redirected the request too often or to an insecure address.").arg(host));
+    default:
+        return HttpError(
+            HttpErrorOther,
+            QStringLiteral("The request to %1 failed (network error %2).").arg(host).arg(int(error)));
+    }
+}
+
+// Tells the observer that a request is over on every path out of send().
+class ObserverGuard {
+public:
+    explicit ObserverGuard(HttpProgressObserver* observer) : m_observer(observer) {
+        if (m_observer)
+            m_observer->requestStarted();
+    }
+    ~ObserverGuard() {
+        if (m_observer)
+            m_observer->requestFinished();
+    }
+    ObserverGuard(const ObserverGuard&) = delete;
+    ObserverGuard& operator=(const ObserverGuard&) = delete;
+
+private:
+    HttpProgressObserver* m_observer;
+};
+
+} // namespace
+
+struct HttpClient::Private {
+    QString trustedCertificates;
+    std::optional<QSslConfiguration> ssl;
+    std::chrono::milliseconds idleTimeout = HttpClient::defaultIdleTimeout;
+    qint64 maximumReplySize = HttpClient::defaultMaximumReplySize;
+    HttpProgressObserver* observer = nullptr;
+    QNetworkAccessManager manager;
+
+    const QSslConfiguration& sslConfiguration();
+};
+
+// The system's authorities plus those of the TrustedCertificates file; verification always on.
+const QSslConfiguration& HttpClient::Private::sslConfiguration() {
+    if (ssl)
+        return *ssl;
+    if (!QSslSocket::supportsSsl())
+        throw HttpError(
+            HttpErrorSecureConnection,
+            QStringLiteral("Secure connections are not available on this computer (no TLS library)."));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    if (!trustedCertificates.isEmpty()) {
+        QFile file(trustedCertificates);
+        const QList<QSslCertificate> extra = file.open(QIODevice::ReadOnly)
+                                                 ? QSslCertificate::fromData(file.readAll(), QSsl::Pem)
+                                                 : QList<QSslCertificate>();
+        if (extra.isEmpty())
+            throw HttpError(
+                HttpErrorCertificateFile,
+                QStringLiteral("The certificate file of the TrustedCertificates setting (%1) cannot be read.")
+                    .arg(trustedCertificates));
+        authorities += extra;
+    }
+    config.setCaCertificates(authorities);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl = config;
+    return *ssl;
+}
+
+HttpClient::HttpClient(const Settings& settings) : d(new Private) {
+    d->trustedCertificates = settings.trustedCertificates;
+    d->manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    d->manager.setAutoDeleteReplies(false);
+}
+
+HttpClient::~HttpClient() {
+    delete d;
+}
+
+void HttpClient::setIdleTimeout(std::chrono::milliseconds timeout) {
+    d->idleTimeout = timeout;
+}
+void HttpClient::setProgressObserver(HttpProgressObserver* observer) {
+    d->observer = observer;
+}
+void HttpClient::setMaximumReplySize(qint64 bytes) {
+    d->maximumReplySize = bytes;
+}
+
+HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, const HttpHeaders& headers,
+                           const QByteArray& body) {
+    const QUrl url = QUrl::fromEncoded(urlText, QUrl::StrictMode);
+    const QString host = hostText(url);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || host.isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw HttpError(
+            HttpErrorBadAddress,
+            QStringLiteral("The address of the web service is not valid; check the ServiceHost setting."));
+
+    QNetworkRequest request(url);
+    // One plain HTTP/1.1 exchange; nothing kept for the next request.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    if (scheme == u"https")
+        request.setSslConfiguration(d->sslConfiguration());
+
+    ObserverGuard guard(d->observer);
+    std::unique_ptr<QNetworkReply> reply;
+    if (method == "GET" && body.isEmpty())
+        reply.reset(d->manager.get(request));
+    else if (method == "POST")
+        reply.reset(d->manager.post(request, body));
+    else
+        reply.reset(d->manager.sendCustomRequest(request, method, body));
+
+    QEventLoop loop;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(d->idleTimeout);
+    QTimer poll;
+    poll.setInterval(50);
+    Stop stop = Stop::None;
+    QByteArray received;
+    QList<QSslError> sslErrors;
+    QNetworkReply* r = reply.get();
+    auto stopWith = [&](Stop why) {
+        if (stop == Stop::None && !r->isFinished()) {
+            stop = why;
+            r->abort();
+        }
+    };
+    auto alive = [&] { idle.start(); };
+
+    QObject::connect(r, &QNetworkReply::readyRead, &loop, [&] {
+        alive();
+        received += r->readAll();
+        if (received.size() > d->maximumReplySize)
+            stopWith(Stop::TooLarge);
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, &loop, [&](qint64 done, qint64 total) {
+        alive();
+        if (total > d->maximumReplySize)
+            stopWith(Stop::TooLarge);
+        else if (d->observer)
+            d->observer->requestProgress(done, total);
+    });
+    QObject::connect(r, &QNetworkReply::uploadProgress, &loop, alive);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, alive);
+    QObject::connect(r, &QNetworkReply::encrypted, &loop, alive);
+    QObject::connect(r, &QNetworkReply::sslErrors, &loop,
+                     [&](const QList<QSslError>& errors) { sslErrors = errors; });
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { stopWith(Stop::TimedOut); });
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (d->observer && d->observer->cancelRequested())
+            stopWith(Stop::Cancelled);
+    });
+    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    idle.start();
+    poll.start();
+    if (!r->isFinished()) {
+        // The window keeps painting but takes no clicks or keys unless the observer guards input itself.
+        const bool observerGuardsInput = d->observer && d->observer->handlesUserInput();
+        loop.exec(observerGuardsInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    idle.stop();
+    poll.stop();
+    if (stop == Stop::None) {
+        received += r->readAll();
+        if (received.size() > d->maximumReplySize)
+            stop = Stop::TooLarge;
+    }
+
+    switch (stop) {
+    case Stop::TimedOut:
+        throw HttpError(HttpErrorTimedOut,
+                        QStringLiteral("%1 did not answer for %2 seconds, so the request was stopped.")
+                            .arg(host)
+                            .arg(double(d->idleTimeout.count()) / 1000.0));
+    case Stop::Cancelled:
+        throw HttpError(HttpErrorCancelled,
+                        QStringLiteral("The request to %1 was cancelled by the user.").arg(host));
+    case Stop::TooLarge:
+        throw HttpError(HttpErrorReplyTooLarge,
+                        QStringLiteral("The reply from %1 is larger than %2 MiB, so the request was stopped.")
+                            .arg(host)
+                            .arg(d->maximumReplySize / (1024 * 1024)));
+    case Stop::None:
+        break;
+    }
+
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!isReplyWithStatus(r->error(), status))
+        throw transportError(r->error(), host, sslErrors);
+
+    // A connection that ends early without an error still leaves fewer bytes than announced.
+    const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && !r->hasRawHeader("Content-Encoding") &&
+        received.size() < announced.toLongLong())
+        throw transportError(QNetworkReply::RemoteHostClosedError, host, {});
+
+    return HttpReply{status, received};
+}
+
+} // namespace orvane
