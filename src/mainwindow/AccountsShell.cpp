@@ -5,6 +5,7 @@
 #include "platform/DatePicker.h"
 #include "platform/FlatButton.h"
 #include "platform/FormLayout.h"
+#include "platform/LineBreakLabel.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -46,8 +47,12 @@ void frmAccounts::buildSideBar() {
     }
     Label3 = makeLabel(Frame3, QString(), 0, 8400, 2775, 1815, calibri(8.25), colours::orange(),
                        colours::orange());
-    lblAPPCode = makeLabel(Frame3, QString(), 105, 8520, 2610, 855, calibri(15.75, true), colours::white(),
-                           colours::orange(), Qt::AlignHCenter | Qt::AlignTop);
+    lblAPPCode = new LineBreakLabel(Frame3);
+    lblAPPCode->setFont(calibri(15.75, true));
+    lblAPPCode->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setForeColor(lblAPPCode, colours::white());
+    setBackColor(lblAPPCode, colours::orange());
+    placeTwips(lblAPPCode, 105, 8520, 2610, 855);
 }
 
 void frmAccounts::buildDateBar() {
