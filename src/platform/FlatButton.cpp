@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShortcutEvent>
 
 namespace orvane {
 
@@ -43,10 +44,12 @@ bool FlatButton::event(QEvent* event) {
         update();
         break;
     case QEvent::Shortcut:
-        // The access key clicks at once (the base class would hold the button down for a moment first).
+        // A unique access key clicks at once (the base class would hold the button down for a moment first);
+        // one shared by several buttons only moves the focus among them.
         if (isEnabled()) {
             setFocus(Qt::ShortcutFocusReason);
-            click();
+            if (!static_cast<QShortcutEvent*>(event)->isAmbiguous())
+                click();
         }
         return true;
     default:

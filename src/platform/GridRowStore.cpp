@@ -48,28 +48,48 @@ QString GridRowStore::cell(qsizetype row, int column) const {
 }
 
 QString GridRowStore::setCell(qsizetype row, int column, const QString& text) {
-    const QByteArray old = rowBytes(row).toByteArray();
-    QList<QByteArray> pieces = old.split(separator);
-    if (old.isEmpty())
-        pieces = {QByteArray()};
-    while (pieces.size() <= column)
-        pieces.append(QByteArray());
-    const QString previous = QString::fromUtf8(pieces.at(column));
-    pieces[column] = cellBytes(text);
-    const QByteArray rebuilt = pieces.join(separator);
-
-    // Loaders write the cells of the row they have just added: that row ends the buffer and is rewritten in
-    // place.
-    const bool last = m_start[row] + m_length[row] == static_cast<quint64>(m_buffer.size());
-    if (last) {
-        m_buffer.truncate(static_cast<qsizetype>(m_start[row]));
-    } else {
-        m_waste += m_length[row];
-        m_start[row] = static_cast<quint64>(m_buffer.size());
+    const QByteArray bytes = cellBytes(text);
+    const QByteArrayView current = rowBytes(row);
+    qsizetype from = 0;
+    int reached = 0;
+    while (reached < column) {
+        const qsizetype next = current.indexOf(separator, from);
+        if (next < 0)
+            break;
+        from = next + 1;
+        ++reached;
     }
-    m_buffer.append(rebuilt);
-    m_length[row] = static_cast<quint32>(rebuilt.size());
-    compactIfWasteful();
+    QByteArray replacement;
+    qsizetype end = current.size();
+    QString previous;
+    if (reached < column) {
+        // The row has fewer cells: the missing ones are added empty.
+        from = current.size();
+        replacement = QByteArray(column - reached, separator) + bytes;
+    } else {
+        end = current.indexOf(separator, from);
+        if (end < 0)
+            end = current.size();
+        if (end > from)
+            previous = QString::fromUtf8(current.sliced(from, end - from));
+        replacement = bytes;
+    }
+
+    // Loaders write the cells of the row they have just added: that row ends the buffer and changes in place.
+    const qsizetype start = static_cast<qsizetype>(m_start[row]);
+    const qsizetype newLength = current.size() - (end - from) + replacement.size();
+    if (start + current.size() == m_buffer.size()) {
+        m_buffer.replace(start + from, end - from, replacement);
+    } else {
+        QByteArray rebuilt;
+        rebuilt.reserve(newLength);
+        rebuilt.append(current.first(from)).append(replacement).append(current.sliced(end));
+        m_waste += current.size();
+        m_start[row] = static_cast<quint64>(m_buffer.size());
+        m_buffer.append(rebuilt);
+        compactIfWasteful();
+    }
+    m_length[row] = static_cast<quint32>(newLength);
     return previous;
 }
 
