@@ -77,15 +77,20 @@ QByteArray customerMembers(int index) {
 
 } // namespace
 
-QJsonObject sampleCatalogue(quint32 seed) {
+QJsonObject sampleCatalogue(quint32 seed, Spread spread) {
     std::mt19937 random(seed);
     QJsonArray groups;
     QJsonArray items;
     int groupId = 11;
     int batchId = 201;
     int itemId = 1;
-    for (const GroupSeed& group : kGroups) {
-        const QString groupName = QString::fromUtf8(group.name);
+    // A store of years sells every sample group's range in several lines ("Fruits 2", "Potato 2"...).
+    const int ranges = spread == Spread::Years ? 6 : 1;
+    for (int round = 0; round < ranges * int(kGroups.size()); ++round) {
+        const int range = round / int(kGroups.size()) + 1;
+        const GroupSeed& group = kGroups[size_t(round) % kGroups.size()];
+        const QString suffix = range == 1 ? QString() : u" "_s + QString::number(range);
+        const QString groupName = QString(QString::fromUtf8(group.name) + suffix);
         groups.append(
             QJsonObject{{u"itemgroupid"_s, QString::number(groupId)},
                         {u"itemgroupname"_s, groupName},
@@ -98,7 +103,7 @@ QJsonObject sampleCatalogue(quint32 seed) {
             const double mrp = price + int(random() % 3) * 5 + 5;
             items.append(
                 QJsonObject{{u"itemid"_s, QString::number(itemId)},
-                            {u"itemname"_s, QString::fromUtf8(name)},
+                            {u"itemname"_s, QString(QString::fromUtf8(name) + suffix)},
                             {u"batchno"_s, u"B-%1"_s.arg(batchId)},
                             {u"batchid"_s, QString::number(batchId)},
                             {u"itemgroupid"_s, QString::number(groupId)},
@@ -124,9 +129,12 @@ QJsonObject sampleCatalogue(quint32 seed) {
                        {u"items"_s, items}};
 }
 
-OrderLineWriter::OrderLineWriter(quint32 seed, qint64 lines, const QDate& today, const QJsonArray& items)
+OrderLineWriter::OrderLineWriter(quint32 seed, qint64 lines, const QDate& today, const QJsonArray& items,
+                                 Spread spread)
     : m_random(seed ^ 0x5eedu), m_lines(lines), m_today(today),
-      m_customers(int(std::max<qint64>(8, std::min<qint64>(lines / 12, 200000)))) {
+      m_customers(spread == Spread::Years ? 3000
+                                          : int(std::max<qint64>(8, std::min<qint64>(lines / 12, 200000)))),
+      m_days(spread == Spread::Years ? 730 : 60) {
     for (const QJsonValue& value : items) {
         const QJsonObject o = value.toObject();
         auto text = [&](const QString& key) {
@@ -144,9 +152,10 @@ OrderLineWriter::OrderLineWriter(quint32 seed, qint64 lines, const QDate& today,
 void OrderLineWriter::startOrder() {
     ++m_orderNumber;
     m_orderLinesLeft = int(m_random() % 4) + 1;
-    // Spread the orders over the last sixty days, oldest first, so the last ones fall on today.
-    const qint64 daysBack = 59 - (m_written * 60) / std::max<qint64>(m_lines, 1);
-    const QDate date = m_today.addDays(-std::clamp<qint64>(daysBack, 0, 59));
+    // Spread the orders over the last days (sixty, or two years), oldest first, so the last ones fall on
+    // today.
+    const qint64 daysBack = m_days - 1 - (m_written * m_days) / std::max<qint64>(m_lines, 1);
+    const QDate date = m_today.addDays(-std::clamp<qint64>(daysBack, 0, m_days - 1));
     // Returning customers: low indexes come back much more often.
     const double u = double(m_random() % 100000) / 100000.0;
     const int customer = int(u * u * m_customers);

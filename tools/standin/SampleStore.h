@@ -8,16 +8,23 @@
 
 namespace standin {
 
+// How a generated store is spread. Sample: a few dozen items in seven groups, orders over the last
+// sixty days. Years: a store that has sold for two years, with hundreds of items in dozens of groups
+// and a few thousand returning customers (for measuring at store scale).
+enum class Spread { Sample, Years };
+
 // The generated sample store: a grocery with a few dozen items in several groups and orders over
 // the last sixty days up to today, from customers who come back. The same seed gives the same store.
 QJsonObject
-sampleCatalogue(quint32 seed); // "appid", "cloudpassword", "serverkey", "company", "items", "groups"
+sampleCatalogue(quint32 seed,
+                Spread spread = Spread::Sample); // "appid", "cloudpassword", "company", "items", "groups"
 
 // Writes the order lines of a generated store as one JSON array text, piece by piece, so that a
 // million lines go out without being held in memory. Lines of one order repeat the order's values.
 class OrderLineWriter {
 public:
-    OrderLineWriter(quint32 seed, qint64 lines, const QDate& today, const QJsonArray& items);
+    OrderLineWriter(quint32 seed, qint64 lines, const QDate& today, const QJsonArray& items,
+                    Spread spread = Spread::Sample);
     // The next piece of the array text, about maxBytes long; empty once the closing "]" is out.
     QByteArray next(qsizetype maxBytes);
     // The whole array text at once.
@@ -37,6 +44,7 @@ private:
     QDate m_today;
     QList<Item> m_items;
     int m_customers;
+    int m_days;
     bool m_opened = false;
     bool m_closed = false;
 

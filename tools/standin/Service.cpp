@@ -107,7 +107,8 @@ Response Service::serve(const QString& endpoint, const Request& request, const Q
             return withFault(endpoint, json("null"), nullptr);
         if (endpoint == u"orders" && m_store.generatedOrders) {
             const GeneratedOrders g = *m_store.generatedOrders;
-            auto writer = std::make_shared<OrderLineWriter>(g.seed, g.lines, g.today, m_store.items);
+            auto writer =
+                std::make_shared<OrderLineWriter>(g.seed, g.lines, g.today, m_store.items, g.spread);
             Response r = withFault(endpoint, json({}), nullptr);
             if (r.body.isEmpty())
                 r.stream = [writer] { return writer->next(1 << 20); };

@@ -88,12 +88,12 @@ Store Store::fromFile(const QString& path) {
     return fromJson(doc.object());
 }
 
-Store Store::generated(quint32 seed, qint64 orderLines, const QDate& today) {
-    Store store = fromJson(sampleCatalogue(seed));
+Store Store::generated(quint32 seed, qint64 orderLines, const QDate& today, Spread spread) {
+    Store store = fromJson(sampleCatalogue(seed, spread));
     if (orderLines > kLargestHeldStore) {
-        store.generatedOrders = GeneratedOrders{seed, orderLines, today};
+        store.generatedOrders = GeneratedOrders{seed, orderLines, today, spread};
     } else {
-        OrderLineWriter writer(seed, orderLines, today, store.items);
+        OrderLineWriter writer(seed, orderLines, today, store.items, spread);
         store.orders = QJsonDocument::fromJson(writer.all()).array();
     }
     return store;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleStore.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,6 +15,7 @@ struct GeneratedOrders {
     quint32 seed = 1;
     qint64 lines = 0;
     QDate today;
+    Spread spread = Spread::Sample;
 };
 
 // The store the stand-in serves. Rows are kept as the JSON objects they are sent as, so a data file
@@ -33,7 +36,8 @@ struct Store {
     static Store fromJson(const QJsonObject& data);
     static Store fromFile(const QString& path);
     // The generated sample store; order lines beyond a few tens of thousands are streamed.
-    static Store generated(quint32 seed, qint64 orderLines, const QDate& today);
+    static Store generated(quint32 seed, qint64 orderLines, const QDate& today,
+                           Spread spread = Spread::Sample);
 
     QJsonObject toJson() const;
     // Whether an id text names this store: the same text, or the same number ("0105" and "105").

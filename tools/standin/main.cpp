@@ -53,8 +53,11 @@ int main(int argc, char* argv[]) {
                                    u"n"_s, u"800"_s);
     const QCommandLineOption today(u"today"_s, u"Date of the newest generated orders (yyyy-MM-dd)."_s,
                                    u"date"_s);
+    const QCommandLineOption spread(
+        u"spread"_s, u"sample (default): 60 days, 43 items; years: two years, 258 items, 3000 customers."_s,
+        u"kind"_s, u"sample"_s);
     const QCommandLineOption dump(u"dump-store"_s, u"Write the store as a data file and exit."_s, u"file"_s);
-    parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, dump});
+    parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, spread, dump});
     parser.process(app);
 
     try {
@@ -63,9 +66,13 @@ int main(int argc, char* argv[]) {
             newest = QDate::fromString(parser.value(today), Qt::ISODate);
         if (!newest.isValid())
             return fail(u"--today needs a date yyyy-MM-dd"_s);
-        Store store = parser.isSet(storeFile) ? Store::fromFile(parser.value(storeFile))
-                                              : Store::generated(parser.value(seed).toUInt(),
-                                                                 parser.value(lines).toLongLong(), newest);
+        if (parser.value(spread) != u"sample"_s && parser.value(spread) != u"years"_s)
+            return fail(u"--spread is sample or years"_s);
+        const Spread kind = parser.value(spread) == u"years"_s ? Spread::Years : Spread::Sample;
+        Store store = parser.isSet(storeFile)
+                          ? Store::fromFile(parser.value(storeFile))
+                          : Store::generated(parser.value(seed).toUInt(), parser.value(lines).toLongLong(),
+                                             newest, kind);
         if (parser.isSet(dump)) {
             QFile out(parser.value(dump));
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
