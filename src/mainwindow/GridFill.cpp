@@ -5,18 +5,35 @@
 namespace orvane {
 
 void fillGrid(LynxGrid& grid, const QList<QStringList>& rows) {
-    grid.setRedraw(false);
-    grid.Clear();
-    for (const QStringList& cells : rows) {
-        if (cells.isEmpty())
-            continue;
-        const int row = grid.AddItem(cells.first());
-        for (int column = 1; column < cells.size(); ++column)
-            grid.setCellText(row, column, cells.at(column));
-    }
-    grid.setRedraw(true);
-    grid.Refresh();
-    grid.ColForceFit();
+    GridFiller filler(grid);
+    for (const QStringList& cells : rows)
+        filler.add(cells);
+    filler.finish();
+}
+
+GridFiller::GridFiller(LynxGrid& grid) : m_grid(grid) {
+    m_grid.setRedraw(false);
+    m_grid.Clear();
+}
+
+GridFiller::~GridFiller() {
+    if (!m_finished)
+        finish();
+}
+
+void GridFiller::add(const QStringList& cells) {
+    if (cells.isEmpty())
+        return;
+    const int row = m_grid.AddItem(cells.first());
+    for (int column = 1; column < cells.size(); ++column)
+        m_grid.setCellText(row, column, cells.at(column));
+}
+
+void GridFiller::finish() {
+    m_finished = true;
+    m_grid.setRedraw(true);
+    m_grid.Refresh();
+    m_grid.ColForceFit();
 }
 
 } // namespace orvane

@@ -11,4 +11,22 @@ class LynxGrid;
 // column 0 and CellText for the others; painting on, Refresh, ColForceFit.
 void fillGrid(LynxGrid& grid, const QList<QStringList>& rows);
 
+// The same loading sequence one row at a time, for lists too long to hold as texts twice (My Orders with
+// hundreds of thousands of orders): painting goes off and the grid is cleared at construction; painting
+// comes back, with Refresh and ColForceFit, at finish() or, after a failure, when the filler goes.
+class GridFiller {
+public:
+    explicit GridFiller(LynxGrid& grid);
+    ~GridFiller();
+    GridFiller(const GridFiller&) = delete;
+    GridFiller& operator=(const GridFiller&) = delete;
+
+    void add(const QStringList& cells);
+    void finish();
+
+private:
+    LynxGrid& m_grid;
+    bool m_finished = false;
+};
+
 } // namespace orvane

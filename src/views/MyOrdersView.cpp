@@ -6,6 +6,12 @@
 namespace orvane {
 
 GridRows MyOrdersView::rows() {
+    GridRows rows;
+    forEachRow([&rows](const QStringList& row) { rows.append(row); });
+    return rows;
+}
+
+void MyOrdersView::forEachRow(const std::function<void(const QStringList&)>& take) {
     Recordset rs = m_db.openRecordset(
         QStringLiteral("SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
                        " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
@@ -24,16 +30,13 @@ GridRows MyOrdersView::rows() {
     const int value = rs.fieldIndex(QStringLiteral("C"));
     const int lines = rs.fieldIndex(QStringLiteral("B"));
 
-    GridRows rows;
     for (; !rs.eof(); rs.moveNext()) {
         // An order without a number still shows one: "0", as the list always did.
-        rows.append({dayText(rs.value(date)), QString(), quantityText(rs.value(number)),
-                     nameText(rs.value(name)), nameText(rs.value(address)), nameText(rs.value(city)),
-                     nameText(rs.value(remarks)), quantityText(rs.value(lines)), quantityText(rs.value(qty)),
-                     amountText(rs.value(value)), nameText(rs.value(contact)), nameText(rs.value(status)),
-                     QString()});
+        take({dayText(rs.value(date)), QString(), quantityText(rs.value(number)), nameText(rs.value(name)),
+              nameText(rs.value(address)), nameText(rs.value(city)), nameText(rs.value(remarks)),
+              quantityText(rs.value(lines)), quantityText(rs.value(qty)), amountText(rs.value(value)),
+              nameText(rs.value(contact)), nameText(rs.value(status)), QString()});
     }
-    return rows;
 }
 
 } // namespace orvane

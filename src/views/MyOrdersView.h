@@ -2,6 +2,8 @@
 
 #include "ViewTexts.h"
 
+#include <functional>
+
 namespace orvane {
 
 class Database;
@@ -15,6 +17,9 @@ public:
     explicit MyOrdersView(Database& db) : m_db(db) {}
 
     GridRows rows();
+    // The same rows handed over one at a time, newest order first, so that a long list is never held
+    // whole as texts (a million order lines make hundreds of thousands of orders).
+    void forEachRow(const std::function<void(const QStringList&)>& take);
 
 private:
     Database& m_db;

@@ -72,6 +72,18 @@ private slots:
         QCOMPARE(rows.at(2).at(2), s(u"9"));
     }
 
+    void myOrders_rowsOneAtATime_sameRowsInSameOrderAsTheList() {
+        TestDatabase t;
+        addLines(t.db(), {{.date = day(2021, 1, 5), .vchNo = 17, .name = s(u"Asha"), .qty = 1, .amount = 4},
+                          {.date = day(2021, 1, 5), .vchNo = 17, .name = s(u"Asha"), .qty = 2, .amount = 6},
+                          {.date = day(2021, 1, 4), .vchNo = 18, .name = s(u"Dev"), .qty = 1, .amount = 1},
+                          {.date = day(2021, 1, 6), .vchNo = 9, .qty = 1.5, .amount = 2.25}});
+        GridRows streamed;
+        MyOrdersView(t.db()).forEachRow([&](const QStringList& row) { streamed.append(row); });
+        QCOMPARE(streamed.size(), 3);
+        QCOMPARE(streamed, MyOrdersView(t.db()).rows());
+    }
+
     void myOrders_twoStatuses_twoRowsEachWithItsOwnSums() {
         TestDatabase t;
         addLines(t.db(),
