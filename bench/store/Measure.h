@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace orvane::bench {
+
+// Milliseconds since the timer started, with fractions.
+inline double msSince(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The process's resident memory now and at its peak, in MiB (from /proc/self/status).
+double residentMiB();
+double peakResidentMiB();
+
+// The smallest time of `runs` calls of `work`, in milliseconds.
+template <typename F> double bestOf(int runs, F&& work) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, msSince(timer));
+    }
+    return best;
+}
+
+} // namespace orvane::bench

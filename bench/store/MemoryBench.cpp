@@ -1,0 +1,66 @@
+#include "MemoryBench.h"
+
+#include "Measure.h"
+#include "mainwindow/GridFill.h"
+#include "mainwindow/frmAccounts.h"
+#include "platform/Database.h"
+#include "platform/LynxGrid.h"
+#include "startup/Settings.h"
+#include "startup/StoreProfile.h"
+#include "views/MyOrdersView.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <stdexcept>
+
+namespace orvane::bench {
+
+MemoryFigures memoryWithAllOrders(const QString& dbPath, const QString& password, bool streamed) {
+    auto db = Database::open(dbPath, password);
+    Settings settings;
+    settings.serviceHost = QStringLiteral("127.0.0.1");
+    settings.dbPassword = password;
+    StoreProfile profile;
+    profile.userId = QStringLiteral("105");
+    profile.companyId = profile.userId;
+    frmAccounts window(*db, settings, profile);
+    window.show();
+    window.fra1->show();
+    window.fra1->raise();
+    QApplication::processEvents();
+
+    MemoryFigures f;
+    f.baseMiB = residentMiB();
+    if (streamed) {
+        GridFiller filler(*window.Grid1);
+        MyOrdersView(*db).forEachRow([&](const QStringList& row) { filler.add(row); });
+        filler.finish();
+    } else {
+        const GridRows rows = MyOrdersView(*db).rows();
+        fillGrid(*window.Grid1, rows);
+    }
+    QApplication::processEvents();
+    f.peakMiB = peakResidentMiB();
+    f.afterMiB = residentMiB();
+    f.orders = window.Grid1->ItemCount();
+    return f;
+}
+
+MemoryFigures memoryInChild(const QString& dbPath, const QString& password, bool streamed) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_BENCH_PASSWORD"), password);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory-child"), dbPath,
+                 streamed ? QStringLiteral("stream") : QStringLiteral("list")});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        throw std::runtime_error("the memory child failed");
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() != 5 || words.first() != "MEMORY")
+        throw std::runtime_error("the memory child said nothing usable");
+    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toInt()};
+}
+
+} // namespace orvane::bench

@@ -1,0 +1,215 @@
+// The panel at store scale: for each size, the orders download from the stand-in against the engine's
+// limit, every sales view against its bare statement, the memory of My Orders with every order, and the
+// time from start to the login window. Usage (under QT_QPA_PLATFORM=offscreen):
+//   orvane-bench-store [--lines 10000,100000,1000000] [--seed 1] [--runs 3] [--dir FOLDER]
+#include "DownloadBench.h"
+#include "EngineLimit.h"
+#include "Measure.h"
+#include "MemoryBench.h"
+#include "Report.h"
+#include "StandInProcess.h"
+#include "ViewBench.h"
+#include "mainwindow/frmAccounts.h"
+#include "platform/Database.h"
+#include "platform/HttpClient.h"
+#include "startup/StoreProfile.h"
+#include "store/Schema.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::bench;
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-store-password");
+// The newest generated orders fall on this day, so every run sees the same store.
+const QDate kToday(2026, 6, 30);
+
+QString machine() {
+    QString cpu;
+    QFile info(QStringLiteral("/proc/cpuinfo"));
+    if (info.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("model name")) {
+                cpu = QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+                break;
+            }
+    return QStringLiteral("%1, %2 cores, %3")
+        .arg(cpu)
+        .arg(QThread::idealThreadCount())
+        .arg(QSysInfo::prettyProductName());
+}
+
+// Best of `runs` starts of orvane-bench-startup on the file: from the parent's start call to the line
+// saying the login window was painted.
+std::pair<double, double> startToLogin(const QString& dbPath, const QString& folder, int runs) {
+    QDir().mkpath(folder);
+    QFile::remove(folder + QStringLiteral("/Ferrow12.mdb"));
+    QFile::link(dbPath, folder + QStringLiteral("/Ferrow12.mdb"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_SERVICEHOST"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("ORVANE_DBPASSWORD"), kPassword);
+    env.insert(QStringLiteral("ORVANE_FCMSERVERKEY"), QStringLiteral("unused"));
+    double bestOutside = 1e300;
+    double bestInside = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bench-startup"),
+                    {folder});
+        QByteArray line;
+        while (!line.startsWith("SHOWN") && child.waitForReadyRead(30000))
+            line = child.readLine();
+        const double outside = msSince(timer);
+        child.waitForFinished(10000);
+        if (!line.startsWith("SHOWN"))
+            return {-1, -1};
+        bestOutside = std::min(bestOutside, outside);
+        bestInside = std::min(bestInside, line.mid(6).trimmed().toDouble());
+    }
+    return {bestOutside, bestInside};
+}
+
+void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed, int runs) {
+    report.startSection(QStringLiteral("%L1 order lines").arg(lines));
+    const QString dbPath = dir + QStringLiteral("/orders-%1.db").arg(lines);
+    QFile::remove(dbPath);
+    auto db = Database::open(dbPath, kPassword, Database::OpenMode::CreateNew);
+    createSchema(*db);
+
+    DownloadFigures d;
+    Settings settings;
+    {
+        StandInProcess standIn(lines, seed, kToday);
+        settings = standIn.settings(kPassword);
+        d = measureDownload(*db, settings, StandInProcess::companyId());
+    }
+    const QString limitPath = dir + QStringLiteral("/limit-%1.db").arg(lines);
+    QFile::remove(limitPath);
+    const double engine = engineLimitMs(*db, limitPath, kPassword);
+    QFile::remove(limitPath);
+
+    const double mib = double(d.replyBytes) / (1024.0 * 1024.0);
+    const bool overCap = d.replyBytes > HttpClient::defaultMaximumReplySize;
+    report.add(QStringLiteral("Reply"), QStringLiteral("%1 MiB, %L2 rows").arg(mib, 0, 'f', 1).arg(d.rows),
+               QStringLiteral("%1 of the 256 MiB cap").arg(Report::times(mib / 256.0)),
+               overCap ? QStringLiteral("OVER the client's cap") : QStringLiteral("under the cap"));
+    report.add(QStringLiteral("Download: transfer (request + reply, loopback TLS)"),
+               Report::ms(d.transferMs));
+    report.add(QStringLiteral("Download: parse (ParseJson)"), Report::ms(d.parseMs),
+               Report::times(d.parseMs / d.qtParseMs) + QStringLiteral(" of Qt's reader"),
+               QStringLiteral("<= 1.0x Qt's reader: ") + Report::verdict(d.parseMs <= d.qtParseMs));
+    report.add(QStringLiteral("Qt's JSON reader alone, same bytes"), Report::ms(d.qtParseMs));
+    report.add(QStringLiteral("Download: write (rows into Inventory, one transaction)"),
+               Report::ms(d.writeMs()), Report::times(d.writeMs() / engine) + QStringLiteral(" of engine"),
+               QStringLiteral("<= 1.3x engine: ") + Report::verdict(d.writeMs() <= 1.3 * engine));
+    report.add(QStringLiteral("Engine's limit (one prepared INSERT, one transaction, fresh file)"),
+               Report::ms(engine));
+    report.add(QStringLiteral("Download total"), Report::ms(d.totalMs()),
+               Report::times(d.totalMs() / (1.3 * engine + d.transferMs + d.qtParseMs)) +
+                   QStringLiteral(" of 1.3x engine + transfer + Qt parse"),
+               QStringLiteral("<= 1.0x: ") +
+                   Report::verdict(d.totalMs() <= 1.3 * engine + d.transferMs + d.qtParseMs));
+
+    StoreProfile profile;
+    profile.userId = StandInProcess::companyId();
+    profile.companyId = profile.userId;
+    {
+        frmAccounts window(*db, settings, profile);
+        window.show();
+        QApplication::processEvents();
+        measureViews(report, *db, window, kToday, lines, lines >= 1000000 ? 1 : runs);
+    }
+    db.reset();
+
+    for (const bool streamed : {false, true}) {
+        const MemoryFigures m = memoryInChild(dbPath, kPassword, streamed);
+        report.add(QStringLiteral("Memory: My Orders holding all %L1 orders, %2 (fresh process)")
+                       .arg(m.orders)
+                       .arg(streamed ? QStringLiteral("streamed into the grid")
+                                     : QStringLiteral("list, then fillGrid")),
+                   QStringLiteral("peak %1 MiB (window alone %2, after %3)")
+                       .arg(m.peakMiB, 0, 'f', 0)
+                       .arg(m.baseMiB, 0, 'f', 0)
+                       .arg(m.afterMiB, 0, 'f', 0),
+                   QString(),
+                   QStringLiteral("<= 300 MB resident: ") + Report::verdict(m.peakMiB * 1.048576 <= 300));
+    }
+
+    const auto [outside, inside] = startToLogin(dbPath, dir + QStringLiteral("/start-%1").arg(lines), runs);
+    report.add(QStringLiteral("Start to login window painted"),
+               QStringLiteral("%1 (in-process %2)").arg(Report::ms(outside), Report::ms(inside)), QString(),
+               QStringLiteral("<= 300 ms: ") + Report::verdict(outside >= 0 && outside <= 300));
+    if (overCap)
+        report.note(
+            QStringLiteral("The reply (%1 MiB) is over HttpClient's default 256 MiB cap: the panel as "
+                           "shipped refuses it with error 12176; the bench lifts the cap to measure.")
+                .arg(mib, 0, 'f', 1));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QStringLiteral("--memory-child")) {
+        const MemoryFigures m =
+            memoryWithAllOrders(args.value(2), qEnvironmentVariable("ORVANE_BENCH_PASSWORD"),
+                                args.value(3) == QStringLiteral("stream"));
+        std::printf("MEMORY %.1f %.1f %.1f %d\n", m.baseMiB, m.peakMiB, m.afterMiB, m.orders);
+        return 0;
+    }
+    QList<qint64> sizes{10000, 100000, 1000000};
+    quint32 seed = 1;
+    int runs = 3;
+    QString dir;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QStringLiteral("--lines")) {
+            sizes.clear();
+            for (const QString& n : args[i + 1].split(QLatin1Char(',')))
+                sizes.append(n.toLongLong());
+        } else if (args[i] == QStringLiteral("--seed")) {
+            seed = args[i + 1].toUInt();
+        } else if (args[i] == QStringLiteral("--runs")) {
+            runs = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QStringLiteral("--dir")) {
+            dir = args[i + 1];
+        }
+    }
+    QTemporaryDir temporary;
+    if (dir.isEmpty())
+        dir = temporary.path();
+    QDir().mkpath(dir);
+
+    Report report;
+    try {
+        for (const qint64 lines : sizes) {
+            measureSize(report, dir, lines, seed, runs);
+            std::fprintf(stderr, "%lld lines done\n", static_cast<long long>(lines));
+        }
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(e.description()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    std::printf(
+        "## Store scale, %s\n\nMachine: %s. Seed %u, best of %d runs (1 at a million lines).\n%s",
+        qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))),
+        qPrintable(machine()), seed, runs, qPrintable(report.markdown()));
+    return 0;
+}
