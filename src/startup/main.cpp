@@ -1,9 +1,9 @@
 #include "AppPaths.h"
 #include "Startup.h"
+#include "login/frmLogin.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <cstdio>
 
 using namespace orvane;
@@ -31,10 +31,8 @@ int main(int argc, char* argv[]) {
         return fail(error.description());
     }
 
-    QLabel window(QStringLiteral("The store is not signed in."));
-    window.setWindowTitle(QApplication::applicationName());
-    window.setMinimumSize(480, 200);
-    window.setAlignment(Qt::AlignCenter);
-    window.show();
+    // The login window hands over to the main window, which lives on its own until it is closed.
+    frmLogin login(*store.localDb, store.settings);
+    login.show();
     return QApplication::exec();
 }

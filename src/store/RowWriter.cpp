@@ -11,7 +11,8 @@ namespace orvane {
 namespace {
 
 [[noreturn]] void conversionError(const FieldDef& field) {
-    throw DbError(3421, QStringLiteral("Data type conversion error in field '") + field.name + QStringLiteral("'."));
+    throw DbError(3421, QStringLiteral("Data type conversion error in field '") + field.name +
+                            QStringLiteral("'."));
 }
 
 bool isNumeric(const QVariant& v) {
@@ -90,6 +91,18 @@ QVariant convertForField(const FieldDef& field, const QVariant& value) {
     }
     case FieldType::Date:
     case FieldType::DateTime: {
+        // A day goes in without a local date-time, whose time zone lookup would cost more than the row.
+        if (field.type == FieldType::Date && value.typeId() == QMetaType::QDate) {
+            if (!value.toDate().isValid())
+                conversionError(field);
+            return value.toDate().toString(Qt::ISODate);
+        }
+        if (field.type == FieldType::Date && value.typeId() == QMetaType::QString) {
+            const auto day = parseDayText(value.toString());
+            if (!day)
+                conversionError(field);
+            return day->toString(Qt::ISODate);
+        }
         QDateTime when;
         if (value.typeId() == QMetaType::QDate) {
             when = value.toDate().startOfDay();
@@ -124,8 +137,9 @@ QString insertSql(const TableDef& def) {
         names << QLatin1Char('"') + def.fields.at(i).name + QLatin1Char('"');
         marks << QLatin1Char('?') + QString::number(i + 1);
     }
-    return QStringLiteral("INSERT INTO \"") + def.name + QStringLiteral("\" (") + names.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO \"") + def.name + QStringLiteral("\" (") +
+           names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -148,7 +162,9 @@ int RowWriter::fieldIndex(const QString& field) const {
     throw DbError(3265, QStringLiteral("Item not found in this collection: ") + field);
 }
 
-void RowWriter::set(const QString& field, const QVariant& value) { set(fieldIndex(field), value); }
+void RowWriter::set(const QString& field, const QVariant& value) {
+    set(fieldIndex(field), value);
+}
 
 void RowWriter::set(int index, const QVariant& value) {
     m_values[index] = convertForField(m_def.fields.at(index), value);

@@ -9,8 +9,12 @@ namespace orvane {
 
 namespace {
 
-bool isSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isSkipped(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // The value as decimal digits and the position of the decimal point, rounded to 15 significant digits.
 struct Decimal {
@@ -126,7 +130,9 @@ double textToNumber(QStringView text) {
     return value == 0.0 ? 0.0 : value;
 }
 
-QString numberToText(double value) { return plainText(toDecimal(value), 0); }
+QString numberToText(double value) {
+    return plainText(toDecimal(value), 0);
+}
 
 QString amountText(double value) {
     Decimal d = toDecimal(value);
@@ -159,7 +165,9 @@ QString amountText(double value) {
     return plainText(d, 2);
 }
 
-QString amountText(const QVariant& value) { return amountText(valueAsNumber(value)); }
+QString amountText(const QVariant& value) {
+    return amountText(valueAsNumber(value));
+}
 
 QString valueAsText(const QVariant& value) {
     if (value.isNull() || !value.isValid())
@@ -197,15 +205,17 @@ double valueAsNumber(const QVariant& value) {
     }
 }
 
-QString gridDateText(const QDate& date) { return date.toString(QStringLiteral("dd-MM-yyyy")); }
+QString gridDateText(const QDate& date) {
+    return date.toString(QStringLiteral("dd-MM-yyyy"));
+}
 
 namespace {
 
 constexpr std::array<const char16_t*, 12> kMonths = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                                      u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-constexpr std::array<const char16_t*, 12> kLongMonths = {u"January", u"February", u"March",     u"April",
-                                                         u"May",     u"June",     u"July",      u"August",
-                                                         u"September", u"October", u"November", u"December"};
+constexpr std::array<const char16_t*, 12> kLongMonths = {u"January",   u"February", u"March",    u"April",
+                                                         u"May",       u"June",     u"July",     u"August",
+                                                         u"September", u"October",  u"November", u"December"};
 
 int monthFromName(QStringView name) {
     for (int m = 0; m < 12; ++m) {
@@ -292,7 +302,11 @@ QString shortMonthDateText(const QDate& date) {
         .arg(date.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<QDateTime> parseDateText(QStringView text) {
+namespace {
+
+// The calendar day and time of day that a date text spells, without building a local date-time
+// (which asks the system for its time zone on every call).
+std::optional<std::pair<QDate, QTime>> parseDateParts(QStringView text) {
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -351,7 +365,23 @@ std::optional<QDateTime> parseDateText(QStringView text) {
     const auto time = parseTime(timePart);
     if (!time)
         return std::nullopt;
-    return QDateTime(date, *time);
+    return std::pair{date, *time};
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDateText(QStringView text) {
+    const auto parts = parseDateParts(text);
+    if (!parts)
+        return std::nullopt;
+    return QDateTime(parts->first, parts->second);
+}
+
+std::optional<QDate> parseDayText(QStringView text) {
+    const auto parts = parseDateParts(text);
+    if (!parts)
+        return std::nullopt;
+    return parts->first;
 }
 
 } // namespace orvane

@@ -35,5 +35,7 @@ QString shortMonthDateText(const QDate& date);
 // between), dd-MM-yyyy, dd/MM/yyyy, dd-MMM-yy, dd-MMM-yyyy (English month names). Day before month
 // wherever the form is ambiguous. Two-digit years fall in 1930..2029. Nothing for a text that is no date.
 std::optional<QDateTime> parseDateText(QStringView text);
+// The calendar day of such a text (its time of day, which must still be readable, is dropped).
+std::optional<QDate> parseDayText(QStringView text);
 
 } // namespace orvane

@@ -1,0 +1,58 @@
+#include "TableReplacement.h"
+
+#include "DownloadErrors.h"
+#include "platform/Database.h"
+#include "platform/Json.h"
+#include "store/RowWriter.h"
+#include "store/Schema.h"
+#include "web/Requests.h"
+
+#include <QJsonArray>
+
+namespace orvane {
+
+int fieldPosition(const QString& table, const QString& field) {
+    const TableDef& def = tableDef(table);
+    for (int i = 0; i < def.fields.size(); ++i) {
+        if (def.fields.at(i).name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw DbError(3265, QStringLiteral("Item not found in this collection: ") + field);
+}
+
+DownloadResult replaceTable(Database& db, const QString& table, const HttpReply& reply,
+                            const QString& whatItHolds, const RecordWriter& writeRecord) {
+    // "null" is looked at before the status: it is the service's way of saying it has nothing.
+    if (isNothingReply(reply)) {
+        Transaction transaction(db);
+        emptyTable(db, table);
+        transaction.commit();
+        return {DownloadResult::Kind::Emptied, 0};
+    }
+    if (!isSuccessStatus(reply))
+        throw ServiceStatusError(reply.status, whatItHolds);
+
+    const std::optional<QJsonValue> parsed = ParseJson(reply.body);
+    if (!parsed)
+        throw ReplyError::unreadable();
+    if (!parsed->isArray())
+        throw ReplyError::notAList();
+    const QJsonArray records = parsed->toArray();
+
+    Transaction transaction(db);
+    emptyTable(db, table);
+    RowWriter row(db, table);
+    qsizetype number = 0;
+    for (const QJsonValue& record : records) {
+        ++number;
+        if (!record.isObject())
+            throw ReplyError::recordNotAnObject(number);
+        row.addNew();
+        writeRecord(row, record.toObject(), number);
+        row.update();
+    }
+    transaction.commit();
+    return {DownloadResult::Kind::Replaced, number};
+}
+
+} // namespace orvane

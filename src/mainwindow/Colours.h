@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+
+namespace orvane::colours {
+
+inline QColor white() {
+    return QColor(0xFF, 0xFF, 0xFF);
+}
+inline QColor grey() {
+    return QColor(0x80, 0x80, 0x80);
+}
+inline QColor dark() {
+    return QColor(0x40, 0x40, 0x40);
+}
+inline QColor orange() {
+    return QColor(0xEF, 0x97, 0x1F);
+}
+inline QColor clockOrange() {
+    return QColor(0xE7, 0x87, 0x12);
+}
+inline QColor paleBlue() {
+    return QColor(0xEE, 0xF7, 0xFB);
+}
+inline QColor headerBlue() {
+    return QColor(0x06, 0x69, 0xB3);
+}
+
+} // namespace orvane::colours

@@ -1,0 +1,13 @@
+#include "BusyIndicator.h"
+#include "frmAccounts.h"
+#include "platform/HttpClient.h"
+
+namespace orvane {
+
+std::unique_ptr<HttpClient> frmAccounts::newHttpClient() {
+    auto client = std::make_unique<HttpClient>(m_settings);
+    client->setProgressObserver(m_busy.get());
+    return client;
+}
+
+} // namespace orvane

@@ -1,0 +1,42 @@
+#include "ItemLists.h"
+
+#include "platform/Database.h"
+#include "store/ValueText.h"
+
+namespace orvane {
+
+QString activeStateText(const QVariant& on1) {
+    if (on1.isNull() || !on1.isValid() || valueAsNumber(on1) == 0.0)
+        return QStringLiteral("Active");
+    return QStringLiteral("De-Active");
+}
+
+QList<QStringList> loadAllItemRows(Database& db) {
+    QList<QStringList> rows;
+    Recordset rs = db.openRecordset(QStringLiteral("Select * from Batch  Order By ItemName"));
+    for (; !rs.eof(); rs.moveNext()) {
+        rows.append({valueAsText(rs.value(QStringLiteral("BatchID"))),
+                     valueAsText(rs.value(QStringLiteral("ItemName"))),
+                     valueAsText(rs.value(QStringLiteral("BatchNo"))),
+                     valueAsText(rs.value(QStringLiteral("ItemGroupName"))),
+                     amountText(rs.value(QStringLiteral("SalePrice"))),
+                     amountText(rs.value(QStringLiteral("MRP"))),
+                     valueAsText(rs.value(QStringLiteral("OT10"))),
+                     activeStateText(rs.value(QStringLiteral("ON1")))});
+    }
+    return rows;
+}
+
+QList<QStringList> loadAllItemGroupRows(Database& db) {
+    QList<QStringList> rows;
+    Recordset rs = db.openRecordset(QStringLiteral("Select * from ItemGroup  Order By ItemGroupName"));
+    for (; !rs.eof(); rs.moveNext()) {
+        rows.append({valueAsText(rs.value(QStringLiteral("ItemGroupId"))),
+                     valueAsText(rs.value(QStringLiteral("ItemGroupName"))),
+                     valueAsText(rs.value(QStringLiteral("OT10"))),
+                     activeStateText(rs.value(QStringLiteral("ON1")))});
+    }
+    return rows;
+}
+
+} // namespace orvane

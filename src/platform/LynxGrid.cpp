@@ -1,0 +1,262 @@
+#include "LynxGrid.h"
+
+#include "LynxGridDelegate.h"
+#include "Twips.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+const char* const lynxGridStyle = R"(
+QTableView { background-color: #E0E0E0; border: 1px solid #96BEF9; }
+QHeaderView { background-color: #E0E0E0; }
+QHeaderView::section { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #EF971F, stop:1 #EF971F);
+                       color: #FFFFFF; border: 0px; border-right: 1px solid #D8820E;
+                       border-bottom: 1px solid #D8820E; padding: 0px 4px; }
+QTableCornerButton::section { background-color: #EF971F; border: 0px; }
+)";
+
+} // namespace
+
+LynxGrid::LynxGrid(QWidget* parent) : QTableView(parent), m_delegate(new LynxGridDelegate(this)) {
+    setModel(&m_model);
+    setItemDelegate(m_delegate);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setDragEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setStyleSheet(QString::fromLatin1(lynxGridStyle));
+
+    QFont cellFont(QStringLiteral("Calibri"));
+    cellFont.setPointSizeF(11.25);
+    setFont(cellFont);
+    QFont headerFont(QStringLiteral("Calibri"));
+    headerFont.setPointSizeF(12);
+    headerFont.setBold(true);
+
+    QHeaderView* top = horizontalHeader();
+    top->setFont(headerFont);
+    top->setSectionsMovable(false);
+    top->setSectionsClickable(false);
+    top->setHighlightSections(false);
+    top->setMinimumSectionSize(0);
+    top->setSectionResizeMode(QHeaderView::Fixed);
+    top->setStretchLastSection(false);
+
+    QHeaderView* side = verticalHeader();
+    side->setFont(headerFont);
+    side->setSectionsClickable(false);
+    side->setHighlightSections(false);
+    side->setMinimumSectionSize(1);
+    side->setSectionResizeMode(QHeaderView::Fixed);
+    side->setVisible(false);
+
+    // The control starts with painting off; the window switches it on once the columns are in.
+    viewport()->setUpdatesEnabled(false);
+    applyRowLayout();
+}
+
+int LynxGrid::AddColumn(const QString& Caption, double Width, int Alignment, int DataType,
+                        const QString& Format, const QString&, int, bool, int, bool bVisible, bool) {
+    LynxGridColumn column;
+    column.caption = Caption;
+    column.width = std::max(0.0, Width);
+    column.alignment = Alignment;
+    column.dataType = DataType;
+    column.format = Format;
+    column.visible = bVisible;
+    const int index = m_model.addColumn(column);
+    setColumnHidden(index, !bVisible);
+    applyColumnWidths();
+    return index;
+}
+
+int LynxGrid::AddItem(const QString& vstrItem, int, bool, bool, bool, bool, long) {
+    return m_model.addRow(vstrItem.split(QLatin1Char('\t')));
+}
+
+int LynxGrid::resolveRow(int row) const {
+    const int count = ItemCount();
+    if (count == 0)
+        return -1;
+    if (row < 0) {
+        const int current = Row();
+        return current >= 0 ? current : 0;
+    }
+    return std::min(row, count - 1);
+}
+
+QString LynxGrid::CellText(int row, int column) const {
+    const int resolved = resolveRow(row);
+    if (resolved < 0 || column < 0 || column >= ColumnCount())
+        return QString();
+    return m_model.cellText(resolved, column);
+}
+
+void LynxGrid::setCellText(int row, int column, const QString& text) {
+    const int resolved = resolveRow(row);
+    if (resolved < 0 || column < 0 || column >= ColumnCount())
+        return;
+    m_model.setCellText(resolved, column, text);
+}
+
+void LynxGrid::Clear() {
+    m_model.clear();
+    if (m_redraw)
+        viewport()->repaint();
+    setRedraw(false);
+}
+
+void LynxGrid::setRedraw(bool on) {
+    m_redraw = on;
+    m_model.setLive(on);
+    viewport()->setUpdatesEnabled(on);
+    if (on) {
+        applyRowLayout();
+        viewport()->update();
+    }
+}
+
+void LynxGrid::Refresh() {
+    applyRowLayout();
+    if (m_redraw)
+        viewport()->update();
+}
+
+int LynxGrid::Row() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() && current.row() < m_model.shownItems() ? current.row() : -1;
+}
+
+void LynxGrid::setMinVerticalOffset(int pixels) {
+    m_minVerticalOffset = std::max(0, pixels);
+    applyRowLayout();
+}
+
+void LynxGrid::setGridLines(int lines) {
+    m_gridLines = lines;
+    viewport()->update();
+}
+
+void LynxGrid::setGridLineWidth(int pixels) {
+    m_gridLineWidth = std::max(0, pixels);
+    viewport()->update();
+}
+
+void LynxGrid::setTotalsLine(bool on) {
+    m_model.setTotalsLine(on);
+}
+
+void LynxGrid::setRowNumbers(bool on) {
+    m_rowNumbers = on;
+    verticalHeader()->setVisible(on);
+    applyRowLayout();
+}
+
+void LynxGrid::setWidthTwips(double width) {
+    resize(twips(width), height());
+}
+void LynxGrid::setHeightTwips(double height) {
+    resize(width(), twips(height));
+}
+double LynxGrid::WidthTwips() const {
+    return pixelsToTwips(width());
+}
+double LynxGrid::HeightTwips() const {
+    return pixelsToTwips(height());
+}
+
+double LynxGrid::cellAreaPixels() const {
+    double area = width() - 2 * frameWidth();
+    if (m_rowNumbers)
+        area -= verticalHeader()->maximumWidth();
+    const int rows = m_model.rowCount();
+    const int rowsHeight = rows * verticalHeader()->defaultSectionSize();
+    const int viewHeight = height() - 2 * frameWidth() - horizontalHeader()->sizeHint().height();
+    if (rowsHeight > viewHeight)
+        area -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return std::max(0.0, area);
+}
+
+void LynxGrid::ColForceFit() {
+    double sum = 0;
+    for (const LynxGridColumn& column : m_model.columns())
+        if (column.visible)
+            sum += column.width;
+    if (sum <= 0)
+        return;
+    const double factor = cellAreaPixels() / pixelsPerTwip() / sum;
+    for (int i = 0; i < ColumnCount(); ++i)
+        m_model.setColumnWidth(i, Column(i).width * factor);
+    applyColumnWidths();
+}
+
+void LynxGrid::applyColumnWidths() {
+    // Rounded on the running edge, so that the pixel widths add up to the twips total exactly.
+    const double perTwip = pixelsPerTwip();
+    double edge = 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const LynxGridColumn& column = Column(i);
+        if (!column.visible)
+            continue;
+        const double next = edge + column.width * perTwip;
+        horizontalHeader()->resizeSection(i, static_cast<int>(std::lround(next) - std::lround(edge)));
+        edge = next;
+    }
+}
+
+void LynxGrid::applyRowLayout() {
+    const int rowHeight = fontMetrics().height() + 2 * m_minVerticalOffset;
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    if (m_rowNumbers) {
+        const QFontMetrics metrics(verticalHeader()->font());
+        const QString widest = QString::number(std::max(99, ItemCount()));
+        verticalHeader()->setFixedWidth(metrics.horizontalAdvance(widest) + 12);
+    }
+}
+
+bool LynxGrid::isButtonCell(const QModelIndex& index) const {
+    return index.isValid() && index.row() < m_model.shownItems() && index.column() < ColumnCount() &&
+           Column(index.column()).dataType == TypeButton && Column(index.column()).visible;
+}
+
+void LynxGrid::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton
+                    ? QPersistentModelIndex(indexAt(event->position().toPoint()))
+                    : QPersistentModelIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void LynxGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QModelIndex released = indexAt(event->position().toPoint());
+    const bool click = event->button() == Qt::LeftButton && released.isValid() && released == m_pressed;
+    m_pressed = QPersistentModelIndex();
+    QTableView::mouseReleaseEvent(event);
+    if (click && isButtonCell(released))
+        emit CellButtonClick(released.row(), released.column());
+}
+
+void LynxGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        isButtonCell(currentIndex())) {
+        event->accept();
+        emit CellButtonClick(currentIndex().row(), currentIndex().column());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace orvane

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "LynxGridModel.h"
+
+#include <QColor>
+#include <QTableView>
+
+namespace orvane {
+
+class LynxGridDelegate;
+
+// The read-only list grid of the main window: columns with captions, widths in twips, alignment and type;
+// rows of texts; an optional row-number column and totals line; button cells that raise CellButtonClick.
+// Rows live in a packed store behind a virtual model, so a million rows stay cheap.
+class LynxGrid : public QTableView {
+    Q_OBJECT
+public:
+    // Alignment: horizontal 0 left, 1 centred, 2 right, plus 4 for vertical centring.
+    static constexpr int AlignLeft = 4;
+    static constexpr int AlignCenter = 5;
+    static constexpr int AlignRight = 6;
+    // Data types.
+    static constexpr int TypeText = 0;
+    static constexpr int TypeNumber = 1;
+    static constexpr int TypeDate = 2;
+    static constexpr int TypeCheck = 3;
+    static constexpr int TypeButton = 6;
+    // GridLines.
+    static constexpr int LinesNone = 0;
+    static constexpr int LinesBoth = 1;
+    static constexpr int LinesVertical = 2;
+    static constexpr int LinesHorizontal = 3;
+
+    explicit LynxGrid(QWidget* parent = nullptr);
+
+    int AddColumn(const QString& Caption, double Width = 500, int Alignment = 4, int DataType = 0,
+                  const QString& Format = QString(), const QString& InputFilter = QString(),
+                  int ImageAlignment = 4, bool WordWrap = false, int index = 0, bool bVisible = true,
+                  bool bLocked = false);
+    int AddItem(const QString& vstrItem, int vRow = -1, bool vbRowChecked = false, bool vbMarkAsNew = false,
+                bool vbRowLocked = false, bool vbRowVisible = true, long vRowData = 0);
+    QString CellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
+    void Clear();
+    void setRedraw(bool on);
+    bool Redraw() const { return m_redraw; }
+    void Refresh();
+    void ColForceFit();
+    int ItemCount() const { return m_model.itemCount(); }
+    int Row() const;
+    void setMinVerticalOffset(int pixels);
+    int MinVerticalOffset() const { return m_minVerticalOffset; }
+    void setGridLines(int lines);
+    int GridLines() const { return m_gridLines; }
+    void setGridLineWidth(int pixels);
+    int GridLineWidth() const { return m_gridLineWidth; }
+
+    // Design-time settings.
+    void setTotalsLine(bool on);
+    bool TotalsLine() const { return m_model.totalsLine(); }
+    void setRowNumbers(bool on);
+    bool RowNumbers() const { return m_rowNumbers; }
+
+    // Size of the control in twips.
+    void setWidthTwips(double width);
+    void setHeightTwips(double height);
+    double WidthTwips() const;
+    double HeightTwips() const;
+
+    // Columns as the grid holds them (widths in twips) and the totals line's texts.
+    int ColumnCount() const { return static_cast<int>(m_model.columns().size()); }
+    const LynxGridColumn& Column(int column) const { return m_model.columns().at(column); }
+    QString TotalText(int column) const { return m_model.totalText(column); }
+    // Pixel rectangle of a cell in the viewport (for tests and tools).
+    QRect cellRect(int row, int column) const { return visualRect(model()->index(row, column)); }
+    qsizetype bytesUsed() const { return m_model.bytesUsed(); }
+
+    // Colours of the grids (shared design).
+    static QColor backColor() { return QColor(0xFF, 0xE9, 0xDC); }
+    static QColor backColorEvenRows() { return QColor(0xD6, 0xE4, 0xFF); }
+    static QColor backColorBkg() { return QColor(0xE0, 0xE0, 0xE0); }
+    static QColor backColorSel() { return QColor(0x3E, 0xB3, 0xDF); }
+    static QColor foreColorSel() { return Qt::white; }
+    static QColor foreColorHdr() { return Qt::white; }
+    static QColor gridColor() { return QColor(0x96, 0xBE, 0xF9); }
+    static QColor focusRectColor() { return QColor(0xFE, 0xFF, 0x96); }
+    static QColor themeColor() { return QColor(0xEF, 0x97, 0x1F); }
+
+signals:
+    void CellButtonClick(int row, int column);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int resolveRow(int row) const;
+    bool isButtonCell(const QModelIndex& index) const;
+    void applyColumnWidths();
+    void applyRowLayout();
+    double cellAreaPixels() const;
+
+    LynxGridModel m_model;
+    LynxGridDelegate* m_delegate;
+    QPersistentModelIndex m_pressed;
+    bool m_redraw = false;
+    bool m_rowNumbers = false;
+    int m_minVerticalOffset = 1;
+    int m_gridLines = LinesBoth;
+    int m_gridLineWidth = 1;
+};
+
+} // namespace orvane

@@ -1,0 +1,69 @@
+#include "LynxGridDelegate.h"
+
+#include "LynxGrid.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace orvane {
+
+LynxGridDelegate::LynxGridDelegate(LynxGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void LynxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const bool totals = index.data(LynxGridModel::TotalsRole).toBool();
+    const bool selected = !totals && (option.state & QStyle::State_Selected);
+    const QRect r = option.rect;
+    painter->save();
+
+    QColor back = index.row() % 2 ? LynxGrid::backColorEvenRows() : LynxGrid::backColor();
+    QColor fore = Qt::black;
+    if (totals) {
+        back = LynxGrid::themeColor();
+        fore = LynxGrid::foreColorHdr();
+    } else if (selected) {
+        back = LynxGrid::backColorSel();
+        fore = LynxGrid::foreColorSel();
+    }
+    painter->fillRect(r, back);
+
+    QRect textRect = r.adjusted(4, 0, -4, 0);
+    if (index.data(LynxGridModel::ButtonRole).toBool()) {
+        const QRect button = r.adjusted(2, 2, -3, -3);
+        painter->fillRect(button, QColor(0xF4, 0xF4, 0xF4));
+        painter->setPen(QColor(0xA0, 0xA0, 0xA0));
+        painter->drawRect(button);
+        fore = Qt::black;
+        textRect = button;
+    }
+
+    painter->setFont(totals ? m_grid->horizontalHeader()->font() : option.font);
+    painter->setPen(fore);
+    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->drawText(textRect, int(alignment) | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+
+    const int width = m_grid->GridLineWidth();
+    const int lines = m_grid->GridLines();
+    if (width > 0 && lines != LynxGrid::LinesNone) {
+        if (lines == LynxGrid::LinesBoth || lines == LynxGrid::LinesVertical)
+            painter->fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()),
+                              LynxGrid::gridColor());
+        if (lines == LynxGrid::LinesBoth || lines == LynxGrid::LinesHorizontal)
+            painter->fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width),
+                              LynxGrid::gridColor());
+    }
+
+    if (!totals && m_grid->hasFocus() && m_grid->currentIndex() == index) {
+        painter->setPen(QPen(LynxGrid::focusRectColor(), 1, Qt::DotLine));
+        painter->drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+QSize LynxGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(40, option.fontMetrics.height() + 2 * m_grid->MinVerticalOffset());
+}
+
+} // namespace orvane

@@ -1,0 +1,27 @@
+#include "DateWiseSalesView.h"
+
+#include "platform/Database.h"
+#include "store/ValueText.h"
+
+namespace orvane {
+
+GridRows DateWiseSalesView::rows(const QDate& from, const QDate& to) {
+    // The day's bills come with its sums in one pass instead of one query per listed day.
+    Recordset rs = m_db.openRecordset(
+        QStringLiteral("SELECT \"Date\", Sum(Qty) AS a, Sum(BasicAmount) AS b, Count(DISTINCT VchNo) AS c"
+                       " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
+                       " GROUP BY \"Date\" ORDER BY \"Date\""),
+        {from, to});
+    const int date = rs.fieldIndex(QStringLiteral("Date"));
+    const int qty = rs.fieldIndex(QStringLiteral("A"));
+    const int amount = rs.fieldIndex(QStringLiteral("B"));
+    const int bills = rs.fieldIndex(QStringLiteral("C"));
+    GridRows rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        rows.append({dayText(rs.value(date)), quantityText(rs.value(bills)), quantityText(rs.value(qty)),
+                     amountText(rs.value(amount))});
+    }
+    return rows;
+}
+
+} // namespace orvane

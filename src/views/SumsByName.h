@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ViewTexts.h"
+
+namespace orvane {
+
+class Database;
+
+// Quantity and amount of the range's order lines summed per value of one name field (ItemName,
+// ItemGroupName or FarmerName): rows of name, quantity text, amount text.
+enum class SumsOrder {
+    ByName,              // ascending name
+    ByQuantityDescending // largest summed quantity first, ties as the engine returns them
+};
+
+GridRows sumsByName(Database& db, const QString& field, SumsOrder order, const QDate& from, const QDate& to);
+
+} // namespace orvane

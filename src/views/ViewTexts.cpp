@@ -1,0 +1,24 @@
+#include "ViewTexts.h"
+
+#include "platform/Recordset.h"
+#include "store/ValueText.h"
+
+namespace orvane {
+
+QString nameText(const QVariant& value) {
+    return valueAsText(value);
+}
+
+QString quantityText(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("0");
+    return numberToText(valueAsNumber(value));
+}
+
+QString dayText(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return QString();
+    return gridDateText(toDate(value));
+}
+
+} // namespace orvane

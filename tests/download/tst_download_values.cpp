@@ -1,0 +1,320 @@
+#include "TestDatabase.h"
+#include "download/DownloadErrors.h"
+#include "download/ItemGroupsDownload.h"
+#include "download/ItemsDownload.h"
+#include "download/OrdersDownload.h"
+#include "platform/Database.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+Q_DECLARE_METATYPE(orvane::HttpReply)
+
+using namespace orvane;
+using orvane::test::TestDatabase;
+
+namespace {
+
+QString s(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+HttpReply ok(const QByteArray& body) {
+    return {200, body};
+}
+
+// One order line with every member; "changes" (a JSON object text) replaces or adds members, and a
+// member whose new value is the string "-" is removed.
+QByteArray orderLine(const QByteArray& changes = {}) {
+    QJsonObject line =
+        QJsonDocument::fromJson(
+            R"({"entrydate":"2021-01-05","vchno":"17","name":"Asha","address1":"1 Main St",)"
+            R"("address2":"Near park","city":"Pune","mobile":"98450","remarks":"ring twice",)"
+            R"("itemid":"5","itemname":"Tea","batchid":"51","batchno":"B-1","itemgroupid":"3",)"
+            R"("itemgroupname":"Drinks","qty":"2","saleprice":"12.50","mrp":"15","status":"Pending"})")
+            .object();
+    const QJsonObject changed = QJsonDocument::fromJson(changes.isEmpty() ? "{}" : changes).object();
+    for (auto it = changed.begin(); it != changed.end(); ++it) {
+        if (it.value() == QJsonValue(u"-"_qs))
+            line.remove(it.key());
+        else
+            line.insert(it.key(), it.value());
+    }
+    return QJsonDocument(line).toJson(QJsonDocument::Compact);
+}
+
+QVariant firstValue(Database& db, const QString& table, const QString& field) {
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM \"") + table + QLatin1Char('"'));
+    if (rs.eof())
+        return QStringLiteral("<no row>");
+    return rs.value(field);
+}
+
+int rowCount(Database& db, const QString& table) {
+    return db.openRecordset(QStringLiteral("SELECT Count(*) AS n FROM \"") + table + QLatin1Char('"'))
+        .value(0)
+        .toInt();
+}
+
+QByteArray lines(int count, const QByteArray& changesOfLast = {}) {
+    QByteArrayList out;
+    for (int i = 1; i <= count; ++i)
+        out << orderLine(i == count ? changesOfLast : QByteArray());
+    return "[" + out.join(',') + "]";
+}
+
+} // namespace
+
+class TestDownloadValues : public QObject {
+    Q_OBJECT
+
+private slots:
+    void orderLine_allFieldsWritten() {
+        TestDatabase t;
+        const DownloadResult result = OrdersDownload::store(t.db(), ok("[" + orderLine() + "]"));
+        QCOMPARE(result.rows, 1);
+        Recordset rs = t.db().openRecordset(QStringLiteral("SELECT * FROM Inventory"));
+        QCOMPARE(rs.value(QStringLiteral("Date")).toDate(), QDate(2021, 1, 5));
+        QCOMPARE(rs.value(QStringLiteral("TransactionType")).toString(), s(u"Order"));
+        QCOMPARE(rs.value(QStringLiteral("VchNo")).toInt(), 17);
+        QCOMPARE(rs.value(QStringLiteral("FarmerName")).toString(), s(u"Asha"));
+        QCOMPARE(rs.value(QStringLiteral("Address")).toString(), s(u"1 Main St"));
+        QCOMPARE(rs.value(QStringLiteral("VillageName")).toString(), s(u"Near park"));
+        QCOMPARE(rs.value(QStringLiteral("OT1")).toString(), s(u"Pune"));
+        QCOMPARE(rs.value(QStringLiteral("ContactNo1")).toString(), s(u"98450"));
+        QCOMPARE(rs.value(QStringLiteral("OM1")).toString(), s(u"ring twice"));
+        QCOMPARE(rs.value(QStringLiteral("ItemId")).toDouble(), 5.0);
+        QCOMPARE(rs.value(QStringLiteral("ItemName")).toString(), s(u"Tea"));
+        QCOMPARE(rs.value(QStringLiteral("BatchID")).toDouble(), 51.0);
+        QCOMPARE(rs.value(QStringLiteral("BatchNo")).toString(), s(u"B-1"));
+        QCOMPARE(rs.value(QStringLiteral("ItemGroupId")).toDouble(), 3.0);
+        QCOMPARE(rs.value(QStringLiteral("ItemGroupName")).toString(), s(u"Drinks"));
+        QCOMPARE(rs.value(QStringLiteral("Qty")).toDouble(), 2.0);
+        QCOMPARE(rs.value(QStringLiteral("Price")).toDouble(), 12.5);
+        QCOMPARE(rs.value(QStringLiteral("SalePrice")).toDouble(), 12.5);
+        QCOMPARE(rs.value(QStringLiteral("BasicAmount")).toDouble(), 25.0);
+        QCOMPARE(rs.value(QStringLiteral("MRP")).toDouble(), 15.0);
+        QCOMPARE(rs.value(QStringLiteral("SubType")).toString(), s(u"Pending"));
+    }
+
+    void orderValues_data() {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("qty 2 x saleprice 12.50") << QByteArray() << s(u"BasicAmount") << QVariant(25.0);
+        QTest::newRow("qty as JSON number 1.5 x saleprice 10")
+            << QByteArray(R"("qty":1.5,"saleprice":"10")") << s(u"BasicAmount") << QVariant(15.0);
+        QTest::newRow("Rs 10 reads 0 as price")
+            << QByteArray(R"("saleprice":"Rs 10")") << s(u"Price") << QVariant(0.0);
+        QTest::newRow("Rs 10 reads 0 as sale price")
+            << QByteArray(R"("saleprice":"Rs 10")") << s(u"SalePrice") << QVariant(0.0);
+        QTest::newRow("Rs 10 gives amount 0")
+            << QByteArray(R"("saleprice":"Rs 10")") << s(u"BasicAmount") << QVariant(0.0);
+        QTest::newRow("12,50 reads 12")
+            << QByteArray(R"("saleprice":"12,50")") << s(u"SalePrice") << QVariant(12.0);
+        QTest::newRow("amount rounded to 15 digits")
+            << QByteArray(R"("qty":"3","saleprice":"0.1")") << s(u"BasicAmount") << QVariant(0.3);
+        QTest::newRow("missing remarks is empty text")
+            << QByteArray(R"("remarks":"-")") << s(u"OM1") << QVariant(QString(u""_qs));
+        QTest::newRow("null remarks is empty text")
+            << QByteArray(R"("remarks":null)") << s(u"OM1") << QVariant(QString(u""_qs));
+        QTest::newRow("number remarks is its text")
+            << QByteArray(R"("remarks":2.50)") << s(u"OM1") << QVariant(s(u"2.5"));
+        QTest::newRow("missing city stays empty") << QByteArray(R"("city":"-")") << s(u"OT1") << QVariant();
+        QTest::newRow("null name stays empty")
+            << QByteArray(R"("name":null)") << s(u"FarmerName") << QVariant();
+        QTest::newRow("number mobile stored as its text")
+            << QByteArray(R"("mobile":9845012345)") << s(u"ContactNo1") << QVariant(s(u"9845012345"));
+        QTest::newRow("missing itemid reads 0")
+            << QByteArray(R"("itemid":"-")") << s(u"ItemId") << QVariant(0.0);
+        QTest::newRow("boolean mrp reads 0") << QByteArray(R"("mrp":true)") << s(u"MRP") << QVariant(0.0);
+        QTest::newRow("entrydate with a time keeps the day")
+            << QByteArray(R"("entrydate":"2021-01-05 18:45:10")") << s(u"Date")
+            << QVariant(QDate(2021, 1, 5));
+        QTest::newRow("entrydate dd-MM-yyyy")
+            << QByteArray(R"("entrydate":"31-12-2020")") << s(u"Date") << QVariant(QDate(2020, 12, 31));
+    }
+    void orderValues() {
+        QFETCH(QByteArray, members);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        TestDatabase t;
+        OrdersDownload::store(
+            t.db(), ok("[" + orderLine(members.isEmpty() ? QByteArray() : "{" + members + "}") + "]"));
+        const QVariant got = firstValue(t.db(), QStringLiteral("Inventory"), field);
+        if (!expected.isValid())
+            QVERIFY2(got.isNull(), qPrintable(got.toString()));
+        else
+            QCOMPARE(got, expected);
+    }
+
+    void replies_data() {
+        QTest::addColumn<HttpReply>("reply");
+        QTest::addColumn<int>("errorNumber"); // 0: no error
+        QTest::addColumn<int>("rowsAfter");   // the previous copy holds 3 rows
+        QTest::newRow("complete reply replaces") << ok(lines(2)) << 0 << 2;
+        QTest::newRow("null empties") << ok("null") << 0 << 0;
+        QTest::newRow("null with status 500 empties") << HttpReply{500, "null"} << 0 << 0;
+        QTest::newRow("empty list empties") << ok("[]") << 0 << 0;
+        QTest::newRow("status 500 with a valid list keeps") << HttpReply{500, lines(2)} << 500 << 3;
+        QTest::newRow("status 404 keeps") << HttpReply{404, "Not found"} << 404 << 3;
+        QTest::newRow("empty body keeps") << ok("") << int(ReplyError::Unreadable) << 3;
+        QTest::newRow("cut reply keeps") << ok(lines(4).chopped(7)) << int(ReplyError::Unreadable) << 3;
+        QTest::newRow("NULL in capitals is no JSON") << ok("NULL") << int(ReplyError::Unreadable) << 3;
+        QTest::newRow("null with a line feed is no JSON") << ok("null\n") << int(ReplyError::Unreadable) << 3;
+        QTest::newRow("object instead of a list keeps") << ok(orderLine()) << int(ReplyError::NotAList) << 3;
+        QTest::newRow("element not an object keeps")
+            << ok("[" + orderLine() + ",17]") << int(ReplyError::RecordNotAnObject) << 3;
+        QTest::newRow("null qty in the fifth record keeps")
+            << ok(lines(5, R"({"qty":null})")) << int(ReplyError::InvalidUseOfNull) << 3;
+        QTest::newRow("object as a member keeps")
+            << ok(lines(2, R"({"name":{"first":"A"}})")) << int(ReplyError::MemberNotAValue) << 3;
+        QTest::newRow("unreadable date keeps") << ok(lines(4, R"({"entrydate":"soon"})")) << 3421 << 3;
+        QTest::newRow("order number that is no number keeps")
+            << ok(lines(2, R"({"vchno":"A-17"})")) << 3421 << 3;
+    }
+    void replies() {
+        QFETCH(HttpReply, reply);
+        QFETCH(int, errorNumber);
+        QFETCH(int, rowsAfter);
+        TestDatabase t;
+        OrdersDownload::store(t.db(), ok(lines(3)));
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 3);
+        int got = 0;
+        try {
+            OrdersDownload::store(t.db(), reply);
+        } catch (const AppError& error) {
+            got = error.number();
+            QVERIFY(!error.description().isEmpty());
+        }
+        QCOMPARE(got, errorNumber);
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), rowsAfter);
+    }
+
+    void nullQtyInFifthRecord_messageNamesRecordAndMember() {
+        TestDatabase t;
+        try {
+            OrdersDownload::store(t.db(), ok(lines(5, R"({"qty":null})")));
+            QFAIL("no error");
+        } catch (const ReplyError& error) {
+            QVERIFY(error.description().contains(u"record 5"_qs));
+            QVERIFY(error.description().contains(u"\"qty\""_qs));
+        }
+    }
+
+    void statusError_saysStatusAndThatTheCopyWasKept() {
+        TestDatabase t;
+        try {
+            ItemsDownload::store(t.db(), {503, "[]"});
+            QFAIL("no error");
+        } catch (const ServiceStatusError& error) {
+            QCOMPARE(error.number(), 503);
+            QCOMPARE(error.description(),
+                     u"The store service answered with status 503. The local copy of the items was kept."_qs);
+        }
+    }
+
+    void twoDownloadsOfTheSameReply_holdTheRowsOnce() {
+        TestDatabase t;
+        OrdersDownload::store(t.db(), ok(lines(3)));
+        OrdersDownload::store(t.db(), ok(lines(3)));
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 3);
+    }
+
+    void itemValues_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        const QByteArray full = R"("itemname":"Tea","batchno":"B1","batchid":"51","itemgroupname":"Drinks",)"
+                                R"("saleprice":"45.5","mrp":"50","sFlag":"1","imagename":"tea.png")";
+        QTest::newRow("name") << full << s(u"ItemName") << QVariant(s(u"Tea"));
+        QTest::newRow("batch no") << full << s(u"BatchNo") << QVariant(s(u"B1"));
+        QTest::newRow("batch id") << full << s(u"BatchID") << QVariant(51.0);
+        QTest::newRow("group") << full << s(u"ItemGroupName") << QVariant(s(u"Drinks"));
+        QTest::newRow("sale price 45.5") << full << s(u"SalePrice") << QVariant(45.5);
+        QTest::newRow("mrp") << full << s(u"MRP") << QVariant(50.0);
+        QTest::newRow("sFlag 1") << full << s(u"ON1") << QVariant(1.0);
+        QTest::newRow("photo Y") << full << s(u"OT10") << QVariant(s(u"Y"));
+        QTest::newRow("empty group is one blank")
+            << QByteArray(R"("itemgroupname":"")") << s(u"ItemGroupName") << QVariant(s(u" "));
+        QTest::newRow("missing group is one blank")
+            << QByteArray(R"("itemname":"x")") << s(u"ItemGroupName") << QVariant(s(u" "));
+        QTest::newRow("null group stays empty")
+            << QByteArray(R"("itemgroupname":null)") << s(u"ItemGroupName") << QVariant();
+        QTest::newRow("Rs 45 reads 0")
+            << QByteArray(R"("saleprice":"Rs 45")") << s(u"SalePrice") << QVariant(0.0);
+        QTest::newRow("sFlag number 0") << QByteArray(R"("sFlag":0)") << s(u"ON1") << QVariant(0.0);
+        QTest::newRow("sFlag absent is 0") << QByteArray(R"("itemname":"x")") << s(u"ON1") << QVariant(0.0);
+        QTest::newRow("image empty N") << QByteArray(R"("imagename":"")") << s(u"OT10") << QVariant(s(u"N"));
+        QTest::newRow("image absent N") << QByteArray(R"("itemname":"x")") << s(u"OT10") << QVariant(s(u"N"));
+        QTest::newRow("image null Y") << QByteArray(R"("imagename":null)") << s(u"OT10") << QVariant(s(u"Y"));
+        QTest::newRow("image number Y") << QByteArray(R"("imagename":0)") << s(u"OT10") << QVariant(s(u"Y"));
+    }
+    void itemValues() {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        TestDatabase t;
+        ItemsDownload::store(t.db(), ok("[{" + item + "}]"));
+        const QVariant got = firstValue(t.db(), QStringLiteral("Batch"), field);
+        if (!expected.isValid())
+            QVERIFY2(got.isNull(), qPrintable(got.toString()));
+        else
+            QCOMPARE(got, expected);
+    }
+
+    void groupValues_data() {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        const QByteArray full =
+            R"("itemgroupid":"3","itemgroupname":"Drinks","sFlag":"1","imagename":"d.png")";
+        QTest::newRow("id") << full << s(u"ItemGroupId") << QVariant(3.0);
+        QTest::newRow("name") << full << s(u"ItemGroupName") << QVariant(s(u"Drinks"));
+        QTest::newRow("flag") << full << s(u"ON1") << QVariant(1.0);
+        QTest::newRow("photo") << full << s(u"OT10") << QVariant(s(u"Y"));
+        QTest::newRow("empty name stays empty")
+            << QByteArray(R"("itemgroupname":"")") << s(u"ItemGroupName") << QVariant(QString(u""_qs));
+        QTest::newRow("image absent N")
+            << QByteArray(R"("itemgroupid":1)") << s(u"OT10") << QVariant(s(u"N"));
+    }
+    void groupValues() {
+        QFETCH(QByteArray, group);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        TestDatabase t;
+        ItemGroupsDownload::store(t.db(), ok("[{" + group + "}]"));
+        QCOMPARE(firstValue(t.db(), QStringLiteral("ItemGroup"), field), expected);
+    }
+
+    void nullBatchIdInThirdItem_keepsPreviousItems() {
+        TestDatabase t;
+        ItemsDownload::store(t.db(), ok(R"([{"itemname":"old"}])"));
+        const QByteArray reply = R"([{"itemname":"a","batchid":"1"},{"itemname":"b","batchid":"2"},)"
+                                 R"({"itemname":"c","batchid":null}])";
+        QVERIFY_THROWS_EXCEPTION(ReplyError, ItemsDownload::store(t.db(), ok(reply)));
+        QCOMPARE(rowCount(t.db(), u"Batch"_qs), 1);
+        QCOMPARE(firstValue(t.db(), u"Batch"_qs, u"ItemName"_qs), QVariant(u"old"_qs));
+    }
+
+    void idTexts_itemsKeepText_ordersSendNumber_data() {
+        QTest::addColumn<QVariant>("userId");
+        QTest::addColumn<QString>("ordersId");
+        QTest::addColumn<QString>("itemsId");
+        QTest::newRow("0012") << QVariant(u"0012"_qs) << s(u"12") << s(u"0012");
+        QTest::newRow("empty") << QVariant(QString()) << s(u"0") << QString();
+        QTest::newRow("number") << QVariant(42.0) << s(u"42") << s(u"42");
+        QTest::newRow("text with letters") << QVariant(u"12ab"_qs) << s(u"12") << s(u"12ab");
+    }
+    void idTexts_itemsKeepText_ordersSendNumber() {
+        QFETCH(QVariant, userId);
+        QFETCH(QString, ordersId);
+        QFETCH(QString, itemsId);
+        QCOMPARE(OrdersDownload::idText(userId), ordersId);
+        QCOMPARE(ItemsDownload::idText(userId), itemsId);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloadValues)
+#include "tst_download_values.moc"

@@ -1,0 +1,302 @@
+#include "platform/LynxGrid.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvane;
+
+namespace {
+
+// A grid with the columns of the item list: hidden id, texts, two button columns.
+void addItemColumns(LynxGrid& grid) {
+    grid.AddColumn(QStringLiteral("BatchID"), 0, 4, 0, QString(), QString(), 4, false, 0, false);
+    grid.AddColumn(QStringLiteral("Item Name"), 2500);
+    grid.AddColumn(QStringLiteral("Batch No."), 1500);
+    grid.AddColumn(QStringLiteral("Group"), 1500);
+    grid.AddColumn(QStringLiteral("Sale Price"), 800, 6);
+    grid.AddColumn(QStringLiteral("MRP"), 800, 6);
+    grid.AddColumn(QStringLiteral("Photo"), 800, 5);
+    grid.AddColumn(QStringLiteral("Active"), 650, 5, LynxGrid::TypeButton);
+    grid.AddColumn(QStringLiteral("Delete"), 500, 5, LynxGrid::TypeButton);
+}
+
+void addRows(LynxGrid& grid, const QStringList& column0) {
+    for (const QString& text : column0)
+        grid.AddItem(text);
+}
+
+} // namespace
+
+class TestLynxGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void addItem_returnsRowCountBefore() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("A"));
+        QCOMPARE(grid.AddItem(QStringLiteral("x")), 0);
+        QCOMPARE(grid.AddItem(QStringLiteral("y")), 1);
+        QCOMPARE(grid.AddItem(QStringLiteral("z")), 2);
+        QCOMPARE(grid.ItemCount(), 3);
+    }
+
+    void addColumn_defaultsAndIndex() {
+        LynxGrid grid;
+        QCOMPARE(grid.AddColumn(QStringLiteral("A")), 0);
+        QCOMPARE(grid.AddColumn(QStringLiteral("B"), 700, 5, 1), 1);
+        QCOMPARE(grid.Column(0).width, 500.0);
+        QCOMPARE(grid.Column(0).alignment, 4);
+        QCOMPARE(grid.Column(0).dataType, 0);
+        QVERIFY(grid.Column(0).visible);
+        QCOMPARE(grid.Column(1).alignment, 5);
+        QCOMPARE(grid.Column(1).dataType, 1);
+    }
+
+    void totals_data() {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("2 and 1.5 give 3.5") << QStringList{u"2"_qs, u"1.5"_qs} << u"3.5"_qs;
+        QTest::newRow("amounts drop trailing zeros") << QStringList{u"100.00"_qs, u"20.50"_qs} << u"120.5"_qs;
+        QTest::newRow("empty grid shows 0") << QStringList{} << u"0"_qs;
+        QTest::newRow("text without number counts 0") << QStringList{u"abc"_qs, u"3"_qs} << u"3"_qs;
+        QTest::newRow("comma ends the number") << QStringList{u"12,50"_qs} << u"12"_qs;
+    }
+    void totals() {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, total);
+        LynxGrid grid;
+        grid.setTotalsLine(true);
+        grid.AddColumn(QStringLiteral("Item Name"), 2500);
+        grid.AddColumn(QStringLiteral("Qty"), 700, 5, LynxGrid::TypeNumber);
+        for (const QString& cell : cells) {
+            const int row = grid.AddItem(QStringLiteral("item"));
+            grid.setCellText(row, 1, cell);
+        }
+        QCOMPARE(grid.TotalText(1), total);
+        QCOMPARE(grid.TotalText(0), QString());
+    }
+
+    void cellTextRewrite_replacesItsShareOfTheTotal() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("Qty"), 700, 5, LynxGrid::TypeNumber);
+        addRows(grid, {u"4"_qs, u"6"_qs});
+        grid.setCellText(0, 0, QStringLiteral("1.25"));
+        QCOMPARE(grid.TotalText(0), u"7.25"_qs);
+        QCOMPARE(grid.CellText(1, 0), u"6"_qs);
+    }
+
+    void tabInColumn0_fillsTheNextColumns() {
+        LynxGrid grid;
+        for (const char* caption : {"A", "B", "C"})
+            grid.AddColumn(QString::fromLatin1(caption), 500, 4, LynxGrid::TypeNumber);
+        const int row = grid.AddItem(QStringLiteral("first\t2\t3\textra"));
+        QCOMPARE(grid.CellText(row, 0), u"first"_qs);
+        QCOMPARE(grid.CellText(row, 1), u"2"_qs);
+        QCOMPARE(grid.CellText(row, 2), u"3"_qs);
+        QCOMPARE(grid.TotalText(1), u"2"_qs);
+        grid.setCellText(row, 1, QStringLiteral("5"));
+        QCOMPARE(grid.CellText(row, 1), u"5"_qs);
+        QCOMPARE(grid.TotalText(1), u"5"_qs);
+    }
+
+    void cellTextIndexRules_data() {
+        QTest::addColumn<int>("currentRow");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("writtenRow"); // -1: the write changes nothing
+        QTest::newRow("plain cell") << -1 << 1 << 0 << u"r1"_qs << 1;
+        QTest::newRow("negative row without current row means row 0") << -1 << -1 << 0 << u"r0"_qs << 0;
+        QTest::newRow("negative row means the current row") << 2 << -5 << 0 << u"r2"_qs << 2;
+        QTest::newRow("row past the last means the last") << -1 << 99 << 0 << u"r2"_qs << 2;
+        QTest::newRow("column past the last reads empty, writes nothing") << -1 << 0 << 2 << QString() << -1;
+    }
+    void cellTextIndexRules() {
+        QFETCH(int, currentRow);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, read);
+        QFETCH(int, writtenRow);
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("A"));
+        grid.AddColumn(QStringLiteral("B"));
+        grid.setRedraw(true);
+        addRows(grid, {u"r0"_qs, u"r1"_qs, u"r2"_qs});
+        if (currentRow >= 0)
+            grid.setCurrentIndex(grid.model()->index(currentRow, 0));
+        QCOMPARE(grid.CellText(row, column), read);
+        grid.setCellText(row, column, QStringLiteral("new"));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(grid.CellText(r, 0), r == writtenRow ? u"new"_qs : u"r"_qs + QString::number(r));
+    }
+
+    void cellTextOnEmptyGrid_doesNothing() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("A"), 500, 4, LynxGrid::TypeNumber);
+        grid.setCellText(0, 0, QStringLiteral("5"));
+        QCOMPARE(grid.CellText(0, 0), QString());
+        QCOMPARE(grid.ItemCount(), 0);
+        QCOMPARE(grid.TotalText(0), u"0"_qs);
+    }
+
+    void clear_removesRowsResetsTotalsRowAndRedraw() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("A"), 500, 4, LynxGrid::TypeNumber);
+        grid.setRedraw(true);
+        addRows(grid, {u"1"_qs, u"2"_qs});
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        QCOMPARE(grid.Row(), 1);
+        grid.Clear();
+        QCOMPARE(grid.ItemCount(), 0);
+        QCOMPARE(grid.Row(), -1);
+        QCOMPARE(grid.TotalText(0), u"0"_qs);
+        QVERIFY(!grid.Redraw());
+        QCOMPARE(grid.ColumnCount(), 1);
+    }
+
+    void rowsAddedWhileRedrawOff_appearWhenItIsOn() {
+        LynxGrid grid;
+        grid.setTotalsLine(true);
+        grid.AddColumn(QStringLiteral("A"));
+        grid.setRedraw(false);
+        addRows(grid, {u"a"_qs, u"b"_qs});
+        QCOMPARE(grid.model()->rowCount(), 1); // only the totals line so far
+        grid.setRedraw(true);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.model()->index(1, 0).data().toString(), u"b"_qs);
+    }
+
+    void colForceFit_keepsProportions() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("Item"), 1500);
+        grid.AddColumn(QStringLiteral("Qty"), 700, 5, 1);
+        grid.AddColumn(QStringLiteral("Sales"), 1200, 6, 1);
+        grid.setWidthTwips(6800);
+        grid.setHeightTwips(3000);
+        grid.ColForceFit();
+        const double w0 = grid.Column(0).width, w1 = grid.Column(1).width, w2 = grid.Column(2).width;
+        QVERIFY(qAbs(w0 / w1 - 15.0 / 7.0) < 1e-9);
+        QVERIFY(qAbs(w2 / w1 - 12.0 / 7.0) < 1e-9);
+        const int cells = grid.width() - 2 * grid.frameWidth();
+        const int sections = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2);
+        QCOMPARE(sections, cells);
+    }
+
+    void colForceFit_leavesHiddenAndZeroWidthColumnsOut() {
+        LynxGrid grid;
+        grid.setRowNumbers(true);
+        grid.AddColumn(QStringLiteral("Date"), 1000);
+        grid.AddColumn(QStringLiteral("ID"), 0);
+        grid.AddColumn(QStringLiteral("Name"), 1000);
+        grid.AddColumn(QStringLiteral("Del."), 600, 5, LynxGrid::TypeButton, QString(), QString(), 4, false,
+                       0, false);
+        grid.setWidthTwips(9000);
+        grid.ColForceFit();
+        QCOMPARE(grid.Column(1).width, 0.0);
+        QCOMPARE(grid.columnWidth(1), 0);
+        QVERIFY(grid.isColumnHidden(3));
+        QCOMPARE(grid.Column(0).width, grid.Column(2).width);
+        const int cells = grid.width() - 2 * grid.frameWidth() - grid.verticalHeader()->maximumWidth();
+        QCOMPARE(grid.columnWidth(0) + grid.columnWidth(2), cells);
+    }
+
+    void colForceFit_withNoVisibleWidth_changesNothing() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("ID"), 0);
+        grid.AddColumn(QStringLiteral("X"), 800, 4, 0, QString(), QString(), 4, false, 0, false);
+        grid.setWidthTwips(5000);
+        grid.ColForceFit();
+        QCOMPARE(grid.Column(0).width, 0.0);
+        QCOMPARE(grid.Column(1).width, 800.0);
+    }
+
+    void buttonCells_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("bySpace");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("mouse on Active raises column 7") << 7 << false << true;
+        QTest::newRow("mouse on Item Name raises nothing") << 1 << false << false;
+        QTest::newRow("Space on Delete raises column 8") << 8 << true << true;
+        QTest::newRow("Space on Group raises nothing") << 3 << true << false;
+    }
+    void buttonCells() {
+        QFETCH(int, column);
+        QFETCH(bool, bySpace);
+        QFETCH(bool, raised);
+        LynxGrid grid;
+        grid.setRowNumbers(true);
+        addItemColumns(grid);
+        grid.resize(900, 300);
+        grid.ColForceFit();
+        grid.setRedraw(true);
+        for (int i = 0; i < 3; ++i) {
+            const int row = grid.AddItem(QString::number(100 + i));
+            grid.setCellText(row, 1, QStringLiteral("Item %1").arg(i));
+            grid.setCellText(row, 7, QStringLiteral("On"));
+            grid.setCellText(row, 8, QStringLiteral("Delete"));
+        }
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy spy(&grid, &LynxGrid::CellButtonClick);
+        if (bySpace) {
+            grid.setFocus();
+            grid.setCurrentIndex(grid.model()->index(1, column));
+            QTest::keyClick(&grid, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.cellRect(1, column).center());
+        }
+        QCOMPARE(spy.size(), raised ? 1 : 0);
+        if (raised) {
+            QCOMPARE(spy.at(0).at(0).toInt(), 1);
+            QCOMPARE(spy.at(0).at(1).toInt(), column);
+            QCOMPARE(grid.Row(), 1);
+            QCOMPARE(grid.CellText(grid.Row(), 0), u"101"_qs);
+        }
+    }
+
+    void hiddenDelColumn_isNeverShown() {
+        LynxGrid grid;
+        const QList<std::pair<QString, double>> columns{
+            {u"Date"_qs, 1000},    {u"ID"_qs, 0},       {u"Order No."_qs, 1120}, {u"Name"_qs, 1500},
+            {u"Address"_qs, 1450}, {u"City"_qs, 1100},  {u"Comment"_qs, 1000},   {u"Items"_qs, 0},
+            {u"Qty"_qs, 700},      {u"Value"_qs, 1200}, {u"Mobile"_qs, 1200},    {u"O.Status"_qs, 1200}};
+        for (const auto& [caption, width] : columns)
+            grid.AddColumn(caption, width);
+        grid.AddColumn(u"Del."_qs, 0, 5, LynxGrid::TypeButton, QString(), QString(), 4, false, 0, false);
+        grid.resize(1000, 400);
+        grid.ColForceFit();
+        int shown = 0;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (!grid.isColumnHidden(c) && grid.columnWidth(c) > 0)
+                ++shown;
+        QCOMPARE(shown, 10);
+        QVERIFY(grid.isColumnHidden(12));
+        const int row = grid.AddItem(u"01-01-2026"_qs);
+        grid.setCellText(row, 7, u"3"_qs);
+        QCOMPARE(grid.CellText(row, 7), u"3"_qs);
+    }
+
+    void rowNumbers_countFromOne_totalsLineHasNone() {
+        LynxGrid grid;
+        grid.setRowNumbers(true);
+        grid.setTotalsLine(true);
+        grid.AddColumn(QStringLiteral("A"));
+        grid.setRedraw(true);
+        addRows(grid, {u"a"_qs, u"b"_qs});
+        QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toString(), u"1"_qs);
+        QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), u"2"_qs);
+        QCOMPARE(grid.model()->headerData(2, Qt::Vertical).toString(), QString());
+    }
+
+    void readOnlyFullRowSelection() {
+        LynxGrid grid;
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(grid.selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(!grid.horizontalHeader()->sectionsMovable());
+        QCOMPARE(grid.horizontalHeader()->sectionResizeMode(0 + 0), QHeaderView::Fixed);
+    }
+};
+
+QTEST_MAIN(TestLynxGrid)
+#include "tst_lynxgrid.moc"

@@ -1,0 +1,273 @@
+#include "TestDatabase.h"
+#include "mainwindow/frmAccounts.h"
+#include "platform/Clock.h"
+#include "platform/DatePicker.h"
+#include "platform/FlatButton.h"
+#include "platform/LynxGrid.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "startup/Settings.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+using namespace orvane;
+
+namespace {
+
+const QColor white(0xFF, 0xFF, 0xFF);
+const QColor grey(0x80, 0x80, 0x80);
+
+StoreProfile sampleProfile() {
+    StoreProfile profile;
+    profile.userId = 105;
+    profile.companyId = 105;
+    profile.appName = QStringLiteral("Corner Grocer");
+    profile.companyName = QStringLiteral("Corner Grocer Ltd");
+    profile.minimumOrder = QStringLiteral("150.00");
+    profile.deliveryCharges = QString();
+    return profile;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    test::TestDatabase* m_store = nullptr;
+    Settings m_settings;
+    QStringList m_ran;
+
+    std::unique_ptr<frmAccounts> openWindow(const StoreProfile& profile = sampleProfile()) {
+        auto window = std::make_unique<frmAccounts>(m_store->db(), m_settings, profile);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+        return window;
+    }
+
+    void click(frmAccounts& window, int entry) {
+        QTest::mouseClick(window.cmdSideBar[entry], Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() {
+        MessageBox::setRecording(true);
+        frmAccounts::setDispatchObserver([this](const QString& name) { m_ran.append(name); });
+        Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5)));
+    }
+    void init() {
+        m_store = new test::TestDatabase;
+        m_ran.clear();
+    }
+    void cleanup() {
+        delete m_store;
+        m_store = nullptr;
+    }
+
+    void opens_onDashboardWithEntry0White() {
+        auto window = openWindow();
+        QCOMPARE(m_ran, (QStringList{u"GetLoadGrid0"_qs, u"GetLoadGrid01"_qs, u"GetLoadGrid02"_qs}));
+        QCOMPARE(window->selectedEntry(), 0);
+        QCOMPARE(window->cmdSideBar[0]->BackColor(), white);
+        QCOMPARE(window->cmdSideBar[0]->ForeColor(), grey);
+        QCOMPARE(window->cmdSideBar[0]->ForeColorHover(), grey);
+        for (int i = 1; i < 13; ++i) {
+            QCOMPARE(window->cmdSideBar[i]->BackColor(), grey);
+            QCOMPARE(window->cmdSideBar[i]->ForeColorHover(), white);
+        }
+        QVERIFY(window->fra0->isVisible());
+        for (int i = 1; i < 13; ++i)
+            if (QFrame* panel = window->panelOf(i))
+                QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
+        QCOMPARE(window->fra0->pos(), QPoint(window->Frame3->width(), twips(615) + twips(600)));
+        QCOMPARE(window->windowTitle(), u"Orvane Admin Panel #100620"_qs);
+    }
+
+    void loadingSteps_fillLabelsBoxesDatesAndClock() {
+        auto window = openWindow();
+        QCOMPARE(window->dtpFromDate->date(), QDate(2026, 5, 14));
+        QCOMPARE(window->dtpToDate->date(), QDate(2026, 5, 14));
+        QCOMPARE(window->dtpFromDate->text(), u"14-05-2026"_qs);
+        QCOMPARE(window->lblUserName->text(), u"Corner Grocer"_qs);
+        QCOMPARE(window->lblAPPCode->text(), u"APP Code\r105"_qs);
+        QCOMPARE(window->lblFirmName->text(), u"Corner Grocer Ltd"_qs);
+        QVERIFY(!window->lblFirmName->isVisible());
+        QCOMPARE(window->txtOrderAmt->text(), u"150"_qs);
+        QCOMPARE(window->txtCharges->text(), u"0"_qs);
+        QCOMPARE(window->lblTime->text(), u"02:05 PM"_qs);
+        QCOMPARE(window->Timer1->interval(), 60000);
+        QVERIFY(window->Timer1->isActive());
+    }
+
+    void clock_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("noon") << QTime(12, 0) << u"12:00 PM"_qs;
+        QTest::newRow("midnight") << QTime(0, 0) << u"12:00 AM"_qs;
+        QTest::newRow("afternoon") << QTime(14, 5) << u"02:05 PM"_qs;
+        QTest::newRow("morning") << QTime(9, 30) << u"09:30 AM"_qs;
+    }
+    void clock() {
+        QFETCH(QTime, time);
+        QFETCH(QString, shown);
+        auto window = openWindow();
+        Clock::setForTests(QDateTime(QDate(2026, 5, 14), time));
+        window->Timer1_Timer();
+        Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5)));
+        QCOMPARE(window->lblTime->text(), shown);
+    }
+
+    void sideBarClick_showsItsPanel_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QStringList>("loaders");
+        QTest::newRow("My Orders") << 1 << QStringList{u"GetLoadGrid1"_qs};
+        QTest::newRow("Item Wise Sales") << 2 << QStringList{u"GetLoadGrid2"_qs};
+        QTest::newRow("Group Wise Sales") << 3 << QStringList{u"GetLoadGrid3"_qs};
+        QTest::newRow("Date Wise Sales") << 4 << QStringList{u"GetLoadGrid4"_qs};
+        QTest::newRow("Manage Items") << 5 << QStringList{u"GetLoadAllItems"_qs};
+        QTest::newRow("Manage Group") << 6 << QStringList{u"GetLoadAllItemGroup"_qs};
+        QTest::newRow("Manage Offer Banner") << 7 << QStringList{};
+        QTest::newRow("Feedbacks") << 8 << QStringList{};
+        QTest::newRow("App Notifications") << 10 << QStringList{u"GetLoadGrid10"_qs};
+        QTest::newRow("Top Customers") << 11 << QStringList{u"GetLoadGrid11"_qs};
+        QTest::newRow("App Control Panel") << 12 << QStringList{};
+        QTest::newRow("Dashboard") << 0
+                                   << QStringList{u"GetLoadGrid0"_qs, u"GetLoadGrid01"_qs,
+                                                  u"GetLoadGrid02"_qs};
+    }
+    void sideBarClick_showsItsPanel() {
+        QFETCH(int, entry);
+        QFETCH(QStringList, loaders);
+        auto window = openWindow();
+        m_ran.clear();
+        click(*window, entry);
+        QCOMPARE(m_ran, loaders);
+        QCOMPARE(window->selectedEntry(), entry);
+        QCOMPARE(window->cmdSideBar[entry]->BackColor(), white);
+        QCOMPARE(window->cmdSideBar[entry]->ForeColor(), grey);
+        QFrame* panel = window->panelOf(entry);
+        QVERIFY(panel->isVisible());
+        for (int i = 0; i < 13; ++i)
+            if (QFrame* other = window->panelOf(i); other && other != panel)
+                QVERIFY2(!other->isVisible(), qPrintable(other->objectName()));
+        const int w = window->Frame3->width();
+        const int h = window->Frame2->height() + window->fraCreateAccount->height();
+        QCOMPARE(panel->pos(), entry == 0 ? QPoint(w, h) : QPoint(w - twips(120), h - twips(140)));
+        if (LynxGrid* grid = window->gridOf(entry)) {
+            QCOMPARE(grid->width(), entry == 10 ? twips(9600) : panel->width() - twips(1000));
+            QCOMPARE(grid->height(), panel->height() - twips(1900));
+            QCOMPARE(grid->ItemCount(), 0);
+            QVERIFY(grid->ColumnCount() > 0);
+            // Sent to the back: the side bar and the date bar cover its strips.
+            QVERIFY(window->children().indexOf(panel) < window->children().indexOf(window->Frame3));
+        }
+    }
+
+    void storePerformance_keepsPreviousPanel() {
+        auto window = openWindow();
+        click(*window, 2);
+        m_ran.clear();
+        click(*window, 9);
+        QCOMPARE(window->selectedEntry(), 9);
+        QCOMPARE(window->cmdSideBar[9]->BackColor(), white);
+        QCOMPARE(window->cmdSideBar[2]->BackColor(), grey);
+        QVERIFY(window->fra2->isVisible());
+        QVERIFY(m_ran.isEmpty());
+        window->cmdOK_Click();
+        QVERIFY(m_ran.isEmpty());
+        window->cmdRefresh_Click();
+        QCOMPARE(m_ran, (QStringList{u"GetQueryMyOrder"_qs, u"GetLoadGrid1"_qs}));
+    }
+
+    void okAndRefresh_callWhatTheTablesSay_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QStringList>("ok");
+        QTest::addColumn<QStringList>("refresh");
+        const QStringList orders{u"GetQueryMyOrder"_qs, u"GetLoadGrid1"_qs};
+        QTest::newRow("0") << 0 << QStringList{u"GetLoadGrid0"_qs, u"GetLoadGrid01"_qs, u"GetLoadGrid02"_qs}
+                           << orders;
+        QTest::newRow("1") << 1 << QStringList{u"GetLoadGrid1"_qs} << orders;
+        QTest::newRow("2") << 2 << QStringList{u"GetLoadGrid2"_qs} << orders;
+        QTest::newRow("3") << 3 << QStringList{u"GetLoadGrid3"_qs} << orders;
+        QTest::newRow("4") << 4 << QStringList{u"GetLoadGrid4"_qs} << orders;
+        QTest::newRow("5") << 5 << QStringList{u"GetLoadAllItems"_qs}
+                           << QStringList{u"GetQueryItems"_qs, u"GetLoadAllItems"_qs};
+        QTest::newRow("6") << 6 << QStringList{u"GetLoadAllItemGroup"_qs}
+                           << QStringList{u"GetQueryItemGroup"_qs, u"GetLoadAllItemGroup"_qs};
+        QTest::newRow("7") << 7 << QStringList{} << orders;
+        QTest::newRow("8") << 8 << QStringList{} << orders;
+        QTest::newRow("9") << 9 << QStringList{} << orders;
+        QTest::newRow("10") << 10 << QStringList{u"GetLoadGrid10"_qs} << orders;
+        QTest::newRow("11") << 11 << QStringList{u"GetLoadGrid11"_qs} << orders;
+        QTest::newRow("12") << 12 << QStringList{} << orders;
+    }
+    void okAndRefresh_callWhatTheTablesSay() {
+        QFETCH(int, entry);
+        QFETCH(QStringList, ok);
+        QFETCH(QStringList, refresh);
+        auto window = openWindow();
+        click(*window, entry);
+        m_ran.clear();
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        QCOMPARE(m_ran, ok);
+        m_ran.clear();
+        QTest::mouseClick(window->cmdRefresh, Qt::LeftButton);
+        QCOMPARE(m_ran, refresh);
+    }
+
+    void datePickers_enterEnterSpace_pressesOk() {
+        auto window = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        click(*window, 3);
+        window->dtpFromDate->setFocus();
+        QTest::keyClick(window->dtpFromDate, Qt::Key_Return);
+        QVERIFY(window->dtpToDate->hasFocus());
+        m_ran.clear();
+        QTest::keyClick(window->dtpToDate, Qt::Key_Return);
+        QVERIFY(window->cmdOK->hasFocus());
+        QVERIFY(m_ran.isEmpty());
+        QTest::keyClick(window->cmdOK, Qt::Key_Space);
+        QCOMPARE(m_ran, QStringList{u"GetLoadGrid3"_qs});
+    }
+
+    void accessKey_selectsItsEntry() {
+        auto window = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        m_ran.clear();
+        QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(window->selectedEntry(), 11);
+        QCOMPARE(m_ran, QStringList{u"GetLoadGrid11"_qs});
+    }
+
+    void gridColumnLoad1_givesTheDesignedSettings() {
+        auto window = openWindow();
+        const QList<LynxGrid*> withTotals{window->Grid0, window->Grid01, window->Grid02,
+                                          window->Grid2, window->Grid3,  window->Grid4,
+                                          window->Grid7, window->Grid10, window->Grid11};
+        for (LynxGrid* grid : window->findChildren<LynxGrid*>()) {
+            QVERIFY2(grid->TotalsLine() == withTotals.contains(grid), qPrintable(grid->objectName()));
+            const bool dashboard = grid == window->Grid0 || grid == window->Grid01 || grid == window->Grid02;
+            QVERIFY2(grid->RowNumbers() == !dashboard, qPrintable(grid->objectName()));
+            QCOMPARE(grid->MinVerticalOffset(), grid == window->Grid8 ? 1 : 2);
+            QVERIFY(grid->Redraw());
+        }
+        QCOMPARE(window->Grid1->GridLines(), int(LynxGrid::LinesHorizontal));
+        QCOMPARE(window->Grid1->ColumnCount(), 13);
+        QVERIFY(window->Grid1->isColumnHidden(12));
+        QCOMPARE(window->Grid5->Column(7).caption, u"Active"_qs);
+        QCOMPARE(window->Grid5->Column(7).dataType, int(LynxGrid::TypeButton));
+        QVERIFY(window->Grid5->isColumnHidden(0));
+        QCOMPARE(window->Grid11->ColumnCount(), 7);
+        QCOMPARE(window->Grid10->Column(3).caption, u"Notification Message"_qs);
+        QCOMPARE(window->Grid7->TotalText(1), QString()); // no number column: an empty totals line
+        QCOMPARE(window->Grid2->TotalText(1), u"0"_qs);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,110 @@
+#include "TestDatabase.h"
+#include "manage/ItemLists.h"
+#include "store/RowWriter.h"
+
+#include <QTest>
+
+using namespace orvane;
+using orvane::test::TestDatabase;
+
+namespace {
+
+void addItem(Database& db, const QVariant& id, const QVariant& name, const QVariant& salePrice,
+             const QVariant& mrp, const QVariant& on1, const QVariant& photo = QStringLiteral("N")) {
+    RowWriter writer(db, QStringLiteral("Batch"));
+    writer.addNew();
+    writer.set(QStringLiteral("BatchID"), id);
+    writer.set(QStringLiteral("ItemName"), name);
+    writer.set(QStringLiteral("BatchNo"), QString(QStringLiteral("B-") + name.toString()));
+    writer.set(QStringLiteral("ItemGroupName"), QStringLiteral("Snacks"));
+    writer.set(QStringLiteral("SalePrice"), salePrice);
+    writer.set(QStringLiteral("MRP"), mrp);
+    writer.set(QStringLiteral("ON1"), on1);
+    writer.set(QStringLiteral("OT10"), photo);
+    writer.update();
+}
+
+void addGroup(Database& db, const QVariant& id, const QVariant& name, const QVariant& on1,
+              const QVariant& photo) {
+    RowWriter writer(db, QStringLiteral("ItemGroup"));
+    writer.addNew();
+    writer.set(QStringLiteral("ItemGroupId"), id);
+    writer.set(QStringLiteral("ItemGroupName"), name);
+    writer.set(QStringLiteral("ON1"), on1);
+    writer.set(QStringLiteral("OT10"), photo);
+    writer.update();
+}
+
+} // namespace
+
+class TestManageLists : public QObject {
+    Q_OBJECT
+
+private slots:
+    void activeState_data() {
+        QTest::addColumn<QVariant>("on1");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("null") << QVariant() << QStringLiteral("Active");
+        QTest::newRow("zero") << QVariant(0.0) << QStringLiteral("Active");
+        QTest::newRow("one") << QVariant(1.0) << QStringLiteral("De-Active");
+        QTest::newRow("two") << QVariant(2.0) << QStringLiteral("De-Active");
+        QTest::newRow("minus one") << QVariant(-1.0) << QStringLiteral("De-Active");
+    }
+    void activeState() {
+        QFETCH(QVariant, on1);
+        QFETCH(QString, expected);
+        QCOMPARE(activeStateText(on1), expected);
+    }
+
+    void items_rowsSortedByNameWithAmountsAndState() {
+        TestDatabase t;
+        addItem(t.db(), 40000, QStringLiteral("Tea"), 7, 12.5, 1, QStringLiteral("Y"));
+        addItem(t.db(), 12, QStringLiteral("Biscuit"), QVariant(), QVariant(), QVariant());
+        addItem(t.db(), 105, QStringLiteral("Coffee"), 0, 99.999, 0);
+        const QList<QStringList> rows = loadAllItemRows(t.db());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0], (QStringList{u"12"_qs, u"Biscuit"_qs, u"B-Biscuit"_qs, u"Snacks"_qs, u"0.00"_qs,
+                                       u"0.00"_qs, u"N"_qs, u"Active"_qs}));
+        QCOMPARE(rows[1], (QStringList{u"105"_qs, u"Coffee"_qs, u"B-Coffee"_qs, u"Snacks"_qs, u"0.00"_qs,
+                                       u"100.00"_qs, u"N"_qs, u"Active"_qs}));
+        QCOMPARE(rows[2], (QStringList{u"40000"_qs, u"Tea"_qs, u"B-Tea"_qs, u"Snacks"_qs, u"7.00"_qs,
+                                       u"12.50"_qs, u"Y"_qs, u"De-Active"_qs}));
+    }
+
+    void items_nullTextsAreEmptyCells() {
+        TestDatabase t;
+        RowWriter writer(t.db(), QStringLiteral("Batch"));
+        writer.addNew();
+        writer.set(QStringLiteral("BatchID"), 3);
+        writer.update();
+        const QList<QStringList> rows = loadAllItemRows(t.db());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0], (QStringList{u"3"_qs, QString(), QString(), QString(), u"0.00"_qs, u"0.00"_qs,
+                                       QString(), u"Active"_qs}));
+    }
+
+    void emptyTables_giveNoRows() {
+        TestDatabase t;
+        QVERIFY(loadAllItemRows(t.db()).isEmpty());
+        QVERIFY(loadAllItemGroupRows(t.db()).isEmpty());
+    }
+
+    void groups_rowsSortedByNameWithPhotoAndState() {
+        TestDatabase t;
+        addGroup(t.db(), 7, QStringLiteral("Drinks"), 2, QStringLiteral("Y"));
+        addGroup(t.db(), 40001, QStringLiteral("Bakery"), QVariant(), QStringLiteral("N"));
+        const QList<QStringList> rows = loadAllItemGroupRows(t.db());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0], (QStringList{u"40001"_qs, u"Bakery"_qs, u"N"_qs, u"Active"_qs}));
+        QCOMPARE(rows[1], (QStringList{u"7"_qs, u"Drinks"_qs, u"Y"_qs, u"De-Active"_qs}));
+    }
+
+    void missingTable_throwsDbError() {
+        TestDatabase t;
+        t.db().execute(QStringLiteral("DROP TABLE ItemGroup"));
+        QVERIFY_THROWS_EXCEPTION(DbError, loadAllItemGroupRows(t.db()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestManageLists)
+#include "tst_managelists.moc"

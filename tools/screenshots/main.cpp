@@ -1,0 +1,129 @@
+// Saves pictures of the login window and of the main window on each panel, with a few sample rows,
+// for the README and for checking the layout by eye. Usage: orvane-screenshots OUTPUT_FOLDER
+#include "login/frmLogin.h"
+#include "mainwindow/GridFill.h"
+#include "mainwindow/frmAccounts.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/LynxGrid.h"
+#include "startup/Settings.h"
+#include "store/RowWriter.h"
+#include "store/Schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+QList<QStringList> sampleRows(int entry) {
+    switch (entry) {
+    case 1:
+        return {{u"14-05-2026"_qs, u""_qs, u"1042"_qs, u"Asha Rao"_qs, u"12 Lake Road"_qs, u"Pune"_qs,
+                 u"Ring bell"_qs, u"3"_qs, u"5"_qs, u"640.00"_qs, u"9820012345"_qs, u"Pending"_qs},
+                {u"14-05-2026"_qs, u""_qs, u"1041"_qs, u"Vikram N"_qs, u"4 Hill St"_qs, u"Pune"_qs, u""_qs,
+                 u"1"_qs, u"2"_qs, u"180.50"_qs, u"9820098765"_qs, u"Delivered"_qs}};
+    case 2:
+        return {{u"Basmati Rice 5kg"_qs, u"2"_qs, u"900.00"_qs},
+                {u"Sunflower Oil 1L"_qs, u"1.5"_qs, u"255.00"_qs}};
+    case 3:
+        return {{u"Grains"_qs, u"2"_qs, u"900.00"_qs}, {u"Oils"_qs, u"1.5"_qs, u"255.00"_qs}};
+    case 4:
+        return {{u"13-05-2026"_qs, u"4"_qs, u"9"_qs, u"1250.00"_qs},
+                {u"14-05-2026"_qs, u"2"_qs, u"7"_qs, u"820.50"_qs}};
+    case 5:
+        return {{u"17"_qs, u"Basmati Rice 5kg"_qs, u"B-17"_qs, u"Grains"_qs, u"450.00"_qs, u"499.00"_qs,
+                 u"Yes"_qs, u"Active"_qs, u"Delete"_qs}};
+    case 6:
+        return {{u"3"_qs, u"Grains"_qs, u"Yes"_qs, u"Active"_qs, u"Delete"_qs},
+                {u"4"_qs, u"Oils"_qs, u"No"_qs, u"Deactive"_qs, u"Delete"_qs}};
+    case 10:
+        return {{u"0"_qs, u"14-05-2026"_qs, u"Weekend sale"_qs, u"10% off on all grains"_qs, u"Delete"_qs}};
+    case 11:
+        return {
+            {u"Asha Rao"_qs, u"9820012345"_qs, u"4"_qs, u"11"_qs, u"2140.00"_qs, u"14-05-2026"_qs, u"0"_qs}};
+    default:
+        return {};
+    }
+}
+
+void save(QWidget& widget, const QString& path) {
+    QApplication::processEvents();
+    if (!widget.grab().save(path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane Admin Panel"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: orvane-screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5)));
+
+    QTemporaryDir folder;
+    auto db = Database::open(folder.filePath(QStringLiteral("Ferrow12.mdb")), QStringLiteral("sample-only"),
+                             Database::OpenMode::CreateNew);
+    createSchema(*db);
+    RowWriter login(*db, QStringLiteral("Login"));
+    login.addNew();
+    login.set(QStringLiteral("LoginTime"), QDateTime(QDate(2026, 5, 13), QTime(9, 41)));
+    login.update();
+    Settings settings;
+    settings.serviceHost = QStringLiteral("127.0.0.1");
+
+    frmLogin loginWindow(*db, settings);
+    loginWindow.show();
+    loginWindow.txtAPPID->setText(QStringLiteral("corner-grocer"));
+    loginWindow.txtPassword->setText(QStringLiteral("secret"));
+    save(loginWindow, out + QStringLiteral("/login.png"));
+    loginWindow.hide();
+
+    StoreProfile profile;
+    profile.userId = profile.companyId = 105;
+    profile.appName = QStringLiteral("Corner Grocer");
+    profile.companyName = QStringLiteral("Corner Grocer Pvt Ltd");
+    profile.minimumOrder = QStringLiteral("150.00");
+    profile.deliveryCharges = QStringLiteral("30");
+    frmAccounts window(*db, settings, profile);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window.show();
+    fillGrid(*window.Grid0,
+             {{u"9820012345"_qs, u"2"_qs, u"820.50"_qs}, {u"9820098765"_qs, u"1"_qs, u"180.50"_qs}});
+    fillGrid(*window.Grid01, {{u"Basmati Rice 5kg"_qs, u"2"_qs, u"900.00"_qs}});
+    fillGrid(*window.Grid02, {{u"Grains"_qs, u"2"_qs, u"900.00"_qs}});
+    save(window, out + QStringLiteral("/main-00-dashboard.png"));
+
+    const QStringList names{u"dashboard"_qs,        u"my-orders"_qs,       u"item-wise-sales"_qs,
+                            u"group-wise-sales"_qs, u"date-wise-sales"_qs, u"manage-items"_qs,
+                            u"manage-group"_qs,     u"offer-banner"_qs,    u"feedbacks"_qs,
+                            u"performance"_qs,      u"notifications"_qs,   u"top-customers"_qs,
+                            u"control-panel"_qs};
+    for (int entry = 1; entry < 13; ++entry) {
+        if (entry == 9)
+            continue;
+        window.GetButtonColour(entry);
+        window.GetButtonValue();
+        if (LynxGrid* grid = window.gridOf(entry); grid && !sampleRows(entry).isEmpty())
+            fillGrid(*grid, sampleRows(entry));
+        if (entry == 10) {
+            window.txtTitle->setText(QStringLiteral("Weekend sale"));
+            window.txtBody->setPlainText(QStringLiteral("10% off on all grains"));
+        }
+        save(window,
+             out + QStringLiteral("/main-%1-%2.png").arg(entry, 2, 10, QLatin1Char('0')).arg(names[entry]));
+    }
+    return 0;
+}
