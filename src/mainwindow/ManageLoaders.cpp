@@ -17,6 +17,7 @@
 #include "store/ValueText.h"
 #include "web/ServiceAddress.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -26,6 +27,11 @@ namespace {
 
 constexpr int kItemActiveColumn = 7;
 constexpr int kGroupActiveColumn = 3;
+
+// These boxes carry the program's default title.
+QString boxTitle() {
+    return QCoreApplication::applicationName();
+}
 
 bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -37,7 +43,7 @@ void frmAccounts::GetLoadAllItems() {
     try {
         fillGrid(*Grid5, loadAllItemRows(m_db));
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::Information);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::Information);
     }
 }
 
@@ -45,7 +51,7 @@ void frmAccounts::GetLoadAllItemGroup() {
     try {
         fillGrid(*Grid6, loadAllItemGroupRows(m_db));
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::Information);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::Information);
     }
 }
 
@@ -53,7 +59,7 @@ void frmAccounts::GetLoadGrid10() {
     try {
         fillGrid(*Grid10, loadNotificationHistoryRows(m_db, dtpFromDate->date(), dtpToDate->date()));
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::None);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::None);
     }
 }
 
@@ -72,10 +78,10 @@ void frmAccounts::Grid5_CellButtonClick(int row, int column) {
         auto client = newHttpClient();
         GetItemActiveOrDeactive(*client, ServiceAddress(m_settings), storeId, itemId);
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::Information);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::Information);
         return;
     }
-    MessageBox::show(this, QStringLiteral("Done"));
+    MessageBox::show(this, QStringLiteral("Done"), boxTitle());
 }
 
 void frmAccounts::Grid6_CellButtonClick(int row, int column) {
@@ -87,10 +93,10 @@ void frmAccounts::Grid6_CellButtonClick(int row, int column) {
         auto client = newHttpClient();
         GetItemGroupActiveOrDeactive(*client, ServiceAddress(m_settings), storeId, groupId);
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::Information);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::Information);
         return;
     }
-    MessageBox::show(this, QStringLiteral("Done"));
+    MessageBox::show(this, QStringLiteral("Done"), boxTitle());
 }
 
 void frmAccounts::cmdUpdate1_Click() {
@@ -99,10 +105,10 @@ void frmAccounts::cmdUpdate1_Click() {
         sendOrderAmount(*client, ServiceAddress(m_settings), OrderAmountSetting::MinimumOrderAmount,
                         valueAsText(m_profile.companyId), txtOrderAmt->text());
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::Information);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::Information);
         return;
     }
-    MessageBox::show(this, QStringLiteral("Request Saved Successfully"), QString(),
+    MessageBox::show(this, QStringLiteral("Request Saved Successfully"), boxTitle(),
                      MessageBox::Icon::Information);
 }
 
@@ -112,10 +118,10 @@ void frmAccounts::cmdUpdate2_Click() {
         sendOrderAmount(*client, ServiceAddress(m_settings), OrderAmountSetting::DeliveryCharges,
                         valueAsText(m_profile.companyId), txtCharges->text());
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::Information);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::Information);
         return;
     }
-    MessageBox::show(this, QStringLiteral("Request Saved Successfully"), QString(),
+    MessageBox::show(this, QStringLiteral("Request Saved Successfully"), boxTitle(),
                      MessageBox::Icon::Information);
 }
 
@@ -129,11 +135,11 @@ void frmAccounts::cmdSend_Click() {
         GetTitleID();
         recordNotification(m_db, {textToNumber(txtTitleID->text()), title, message, Clock::today()});
     } catch (const AppError& error) {
-        MessageBox::showError(this, error, QString(), MessageBox::Icon::Information);
+        MessageBox::showError(this, error, boxTitle(), MessageBox::Icon::Information);
         return;
     }
     GetLoadGrid10();
-    MessageBox::show(this, QStringLiteral("Notification Send Sucessfully"), QString(),
+    MessageBox::show(this, QStringLiteral("Notification Send Sucessfully"), boxTitle(),
                      MessageBox::Icon::Information);
     txtTitle->clear();
     txtBody->clear();
