@@ -203,6 +203,17 @@ private slots:
                                                             OrderAmountSetting::MinimumOrderAmount, u"105"_qs,
                                                             u"150"_qs));
     }
+    void switchItem_timeOut_throwsHttpError() {
+        m_service->answerNothing(StandInEndpoint::SwitchItem);
+        HttpClient client(m_service->settings());
+        client.setIdleTimeout(std::chrono::milliseconds(300));
+        try {
+            GetItemActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"201"_qs);
+            QFAIL("an unanswered switch counted as done");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.number(), int(HttpErrorTimedOut));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreRequests)

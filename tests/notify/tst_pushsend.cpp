@@ -156,6 +156,21 @@ private slots:
         QCOMPARE(rackCount(store.db()), 0);
     }
 
+    void timeOut_recordsNothing() {
+        m_service->answerNothing(StandInEndpoint::Push);
+        TestDatabase store;
+        HttpClient client(m_service->settings());
+        client.setIdleTimeout(std::chrono::milliseconds(300));
+        try {
+            sendAndRecordNotification(store.db(), client, m_service->settings(),
+                                      notification(u"t"_qs, u"m"_qs));
+            QFAIL("an unanswered notification was recorded");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.number(), int(HttpErrorTimedOut));
+        }
+        QCOMPARE(rackCount(store.db()), 0);
+    }
+
 private:
     static QStringList ids(TestDatabase& store) {
         QStringList out;
