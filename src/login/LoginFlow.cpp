@@ -1,7 +1,7 @@
 // The sign-in itself and the last-login line.
 #include "frmLogin.h"
-#include "mainwindow/BusyIndicator.h"
 #include "mainwindow/frmAccounts.h"
+#include "platform/BusyIndicator.h"
 #include "platform/Clock.h"
 #include "platform/Connectivity.h"
 #include "platform/Database.h"
@@ -68,7 +68,7 @@ void frmLogin::GetLogin() {
 
     HttpReply reply;
     try {
-        BusyIndicator busy;
+        BusyIndicator busy(this);
         HttpClient client(m_settings);
         client.setProgressObserver(&busy);
         reply =

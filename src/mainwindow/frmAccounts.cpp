@@ -1,7 +1,7 @@
 #include "frmAccounts.h"
 
-#include "BusyIndicator.h"
 #include "Colours.h"
+#include "platform/BusyIndicator.h"
 #include "platform/Clock.h"
 #include "platform/DatePicker.h"
 #include "platform/FlatButton.h"
@@ -31,7 +31,7 @@ bool isEnter(int key) {
 
 frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProfile& profile, QWidget* parent)
     : QWidget(parent), m_db(db), m_settings(settings), m_profile(profile),
-      m_busy(std::make_unique<BusyIndicator>()) {
+      m_busy(std::make_unique<BusyIndicator>(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Orvane Admin Panel #100620"));
     QFont tahoma(QStringLiteral("Tahoma"));

@@ -28,6 +28,24 @@ int fail(const QString& message) {
     return 2;
 }
 
+// The value of one Key=Value line of the program's settings file.
+QString settingOf(const QString& path, const QString& key) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            QString value = line.mid(eq + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -53,8 +71,10 @@ int main(int argc, char* argv[]) {
                                    u"n"_s, u"800"_s);
     const QCommandLineOption today(u"today"_s, u"Date of the newest generated orders (yyyy-MM-dd)."_s,
                                    u"date"_s);
+    const QCommandLineOption settings(
+        u"settings"_s, u"Accept the FcmServerKey of this settings.ini as the push key."_s, u"file"_s);
     const QCommandLineOption dump(u"dump-store"_s, u"Write the store as a data file and exit."_s, u"file"_s);
-    parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, dump});
+    parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, settings, dump});
     parser.process(app);
 
     try {
@@ -66,6 +86,12 @@ int main(int argc, char* argv[]) {
         Store store = parser.isSet(storeFile) ? Store::fromFile(parser.value(storeFile))
                                               : Store::generated(parser.value(seed).toUInt(),
                                                                  parser.value(lines).toLongLong(), newest);
+        if (parser.isSet(settings)) {
+            const QString key = settingOf(parser.value(settings), u"FcmServerKey"_s);
+            if (key.isEmpty())
+                return fail(u"no FcmServerKey in "_s + parser.value(settings));
+            store.serverKey = key;
+        }
         if (parser.isSet(dump)) {
             QFile out(parser.value(dump));
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
