@@ -2,6 +2,7 @@
 
 #include "JsonValues.h"
 #include "platform/Database.h"
+#include "platform/HttpClient.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
 #include "store/ValueText.h"
@@ -55,6 +56,8 @@ QString OrdersDownload::idText(const QVariant& userId) {
 }
 
 DownloadResult OrdersDownload::run(const QVariant& userId) {
+    // All of a store's order lines come in one reply, with no paging: a million lines is about 400 MiB.
+    m_client.setMaximumReplySize(kMaximumReplySize);
     const HttpReply reply = jsonDownload(m_client, m_address.allOrders(idText(userId)));
     return store(m_db, reply);
 }

@@ -24,6 +24,8 @@ public:
     // Writes the reply into Inventory (all or nothing), without a request.
     static DownloadResult store(Database& db, const HttpReply& reply);
 
+    static constexpr qint64 kMaximumReplySize = qint64(1) << 30;
+
 private:
     Database& m_db;
     HttpClient& m_client;

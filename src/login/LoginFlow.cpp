@@ -1,7 +1,7 @@
 // The sign-in itself and the last-login line.
 #include "frmLogin.h"
-#include "platform/BusyIndicator.h"
 #include "mainwindow/frmAccounts.h"
+#include "platform/BusyIndicator.h"
 #include "platform/Clock.h"
 #include "platform/Connectivity.h"
 #include "platform/Database.h"

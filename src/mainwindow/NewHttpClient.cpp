@@ -1,5 +1,5 @@
-#include "platform/BusyIndicator.h"
 #include "frmAccounts.h"
+#include "platform/BusyIndicator.h"
 #include "platform/HttpClient.h"
 
 namespace orvane {

@@ -1,7 +1,7 @@
 #include "frmAccounts.h"
 
-#include "platform/BusyIndicator.h"
 #include "Colours.h"
+#include "platform/BusyIndicator.h"
 #include "platform/Clock.h"
 #include "platform/DatePicker.h"
 #include "platform/FlatButton.h"

@@ -45,12 +45,16 @@ BusyIndicator::BusyIndicator(QWidget* window) : m_window(window) {
 }
 
 BusyIndicator::~BusyIndicator() {
-    if (m_busy)
+    if (m_busy) {
+        m_depth = 1;
         requestFinished();
+    }
     delete m_dialog;
 }
 
 void BusyIndicator::requestStarted() {
+    if (m_depth++ > 0)
+        return;
     m_busy = true;
     m_cancelled = false;
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -71,7 +75,7 @@ void BusyIndicator::requestProgress(qint64 bytesDone, qint64 bytesTotal) {
 }
 
 void BusyIndicator::requestFinished() {
-    if (!m_busy)
+    if (m_depth == 0 || --m_depth > 0)
         return;
     m_busy = false;
     m_showTimer.stop();

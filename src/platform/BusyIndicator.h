@@ -20,7 +20,8 @@ namespace orvane {
 class BusyIndicator : public QObject, public HttpProgressObserver {
     Q_OBJECT
 public:
-    explicit BusyIndicator(QWidget* window);
+    // window: the window the progress window belongs to (none: a window of its own).
+    explicit BusyIndicator(QWidget* window = nullptr);
     ~BusyIndicator() override;
 
     void requestStarted() override;
@@ -46,6 +47,7 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
     QTimer m_showTimer;
+    int m_depth = 0; // requests in flight; only the outermost one shows and hides
     bool m_busy = false;
     bool m_cancelled = false;
 };

@@ -117,7 +117,7 @@ private slots:
     void keptSuiteFiles_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("expected");
-        addSuiteRows(qEnvironmentVariable("ORVANE_TEST_DATA") + u"/json"_s);
+        addSuiteRows(QStringLiteral(ORVANE_JSON_FIXTURES));
     }
     void keptSuiteFiles() { checkSuiteFile(); }
 

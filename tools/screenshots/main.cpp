@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -104,6 +105,9 @@ int main(int argc, char* argv[]) {
              {{u"9820012345"_qs, u"2"_qs, u"820.50"_qs}, {u"9820098765"_qs, u"1"_qs, u"180.50"_qs}});
     fillGrid(*window.Grid01, {{u"Basmati Rice 5kg"_qs, u"2"_qs, u"900.00"_qs}});
     fillGrid(*window.Grid02, {{u"Grains"_qs, u"2"_qs, u"900.00"_qs}});
+    window.lblSales->setText(QStringLiteral("1001.00"));
+    window.lblStock->setText(QStringLiteral("3"));
+    window.lblBills->setText(QStringLiteral("3"));
     save(window, out + QStringLiteral("/main-00-dashboard.png"));
 
     const QStringList names{u"dashboard"_qs,        u"my-orders"_qs,       u"item-wise-sales"_qs,

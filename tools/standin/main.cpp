@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace standin;
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +29,24 @@ void say(const QByteArray& line) {
 int fail(const QString& message) {
     std::fprintf(stderr, "orvane-standin: %s\n", message.toLocal8Bit().constData());
     return 2;
+}
+
+// The value of one Key=Value line of the program's settings file.
+QString settingOf(const QString& path, const QString& key) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            QString value = line.mid(eq + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -56,9 +77,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption spread(
         u"spread"_s, u"sample (default): 60 days, 43 items; years: two years, 258 items, 3000 customers."_s,
         u"kind"_s, u"sample"_s);
+    const QCommandLineOption settings(
+        u"settings"_s, u"Accept the FcmServerKey of this settings.ini as the push key."_s, u"file"_s);
+    const QCommandLineOption dieWithParent(u"die-with-parent"_s,
+                                           u"End when the process that started it ends (tests)."_s);
     const QCommandLineOption dump(u"dump-store"_s, u"Write the store as a data file and exit."_s, u"file"_s);
-    parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, spread, dump});
+    parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, spread, settings,
+                       dieWithParent, dump});
     parser.process(app);
+    // A test that crashes never runs its fixture's destructor; its stand-in must not outlive it.
+    if (parser.isSet(dieWithParent) && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() == 1))
+        return fail(u"the starting process is gone"_s);
 
     try {
         QDate newest = QDate::currentDate();
@@ -73,6 +102,12 @@ int main(int argc, char* argv[]) {
                           ? Store::fromFile(parser.value(storeFile))
                           : Store::generated(parser.value(seed).toUInt(), parser.value(lines).toLongLong(),
                                              newest, kind);
+        if (parser.isSet(settings)) {
+            const QString key = settingOf(parser.value(settings), u"FcmServerKey"_s);
+            if (key.isEmpty())
+                return fail(u"no FcmServerKey in "_s + parser.value(settings));
+            store.serverKey = key;
+        }
         if (parser.isSet(dump)) {
             QFile out(parser.value(dump));
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

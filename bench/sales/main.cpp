@@ -1,0 +1,111 @@
+// Orders download and sales views over a large local copy. `orvane-bench-sales [LINES]` writes LINES
+// generated order lines from one reply and times every view over a month and over the whole copy;
+// `orvane-bench-sales LINES --standin` downloads the stand-in store's LINES lines over HTTPS first.
+#include "StandInService.h"
+#include "download/OrdersDownload.h"
+#include "platform/Database.h"
+#include "platform/HttpClient.h"
+#include "platform/Json.h"
+#include "store/Schema.h"
+#include "views/DashboardView.h"
+#include "views/DateWiseSalesView.h"
+#include "views/GroupWiseSalesView.h"
+#include "views/ItemWiseSalesView.h"
+#include "views/MyOrdersView.h"
+#include "views/TopCustomersView.h"
+#include "web/ServiceAddress.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+// Three lines per order, 300 orders a day, 20,000 customers, 500 items in 40 groups.
+QByteArray reply(int lines, const QDate& first) {
+    QByteArray body = "[";
+    body.reserve(qsizetype(lines) * 420);
+    for (int i = 0; i < lines; ++i) {
+        const int order = i / 3;
+        const QByteArray customer = QByteArray::number(order % 20000);
+        const QByteArray item = QByteArray::number(i % 500);
+        const QByteArray group = QByteArray::number(i % 40);
+        if (i)
+            body += ',';
+        body +=
+            "{\"entrydate\":\"" + first.addDays(order / 300).toString(Qt::ISODate).toLatin1() +
+            " 10:15:00\",\"vchno\":\"" + QByteArray::number(order) + "\",\"name\":\"Customer " + customer +
+            "\",\"address1\":\"12 Lake Road\",\"address2\":\"Sector 5\",\"city\":\"Pune\",\"mobile\":\"98" +
+            customer + "\",\"remarks\":\"Ring the bell\",\"itemid\":\"" + item + "\",\"itemname\":\"Item " +
+            item + "\",\"batchid\":\"" + item + "\",\"batchno\":\"B-" + item + "\",\"itemgroupid\":\"" +
+            group + "\",\"itemgroupname\":\"Group " + group +
+            "\",\"qty\":\"1.5\",\"saleprice\":\"12.50\",\"mrp\":\"15.00\",\"status\":\"Delivered\"}";
+    }
+    body += "]";
+    return body;
+}
+
+template <typename F> void timed(const char* what, F&& run) {
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype rows = run();
+    std::printf("%-36s %8lld ms  %8lld rows\n", what, qint64(timer.elapsed()), qint64(rows));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int lines = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const QDate first(2024, 1, 1);
+    const QByteArray body = reply(lines, first);
+    std::printf("reply: %d order lines, %lld MiB\n", lines, qint64(body.size() >> 20));
+
+    QTemporaryDir dir;
+    auto db = Database::open(QDir(dir.path()).filePath(QStringLiteral("bench.db")), QStringLiteral("bench"),
+                             Database::OpenMode::CreateNew);
+    createSchema(*db);
+
+    if (app.arguments().contains(QStringLiteral("--standin"))) {
+        test::StandInService service(QString(), {QStringLiteral("--order-lines"), QString::number(lines)});
+        const Settings settings = service.settings();
+        HttpClient client(settings);
+        const ServiceAddress address(settings);
+        timed("stand-in orders download over HTTPS",
+              [&] { return OrdersDownload(*db, client, address).run(service.companyId()).rows; });
+    }
+    timed("ParseJson alone", [&] { return ParseJson(body)->toArray().size(); });
+    timed("orders download (parse + write)", [&] { return OrdersDownload::store(*db, {200, body}).rows; });
+    timed("orders download again (replace)", [&] { return OrdersDownload::store(*db, {200, body}).rows; });
+
+    const QDate from = first.addDays(30);
+    const QDate to = first.addDays(60);
+    const QDate last = first.addDays(lines / 900 + 1);
+    timed("My Orders (all orders)", [&] { return MyOrdersView(*db).rows().size(); });
+    timed("Dashboard, a month", [&] {
+        DashboardView view(*db);
+        const qsizetype n = view.topCustomers(from, to).size() + view.topItems(from, to).size() +
+                            view.groupSales(from, to).size();
+        view.billsText(from, to);
+        return n;
+    });
+    timed("Item wise, a month", [&] { return ItemWiseSalesView(*db).rows(from, to).size(); });
+    timed("Group wise, a month", [&] { return GroupWiseSalesView(*db).rows(from, to).size(); });
+    timed("Date wise, a month", [&] { return DateWiseSalesView(*db).rows(from, to).size(); });
+    timed("Top customers, a month", [&] { return TopCustomersView(*db).rows(from, to, to).size(); });
+    timed("Dashboard, whole copy", [&] {
+        DashboardView view(*db);
+        const qsizetype n = view.topCustomers(first, last).size() + view.topItems(first, last).size() +
+                            view.groupSales(first, last).size();
+        view.billsText(first, last);
+        return n;
+    });
+    timed("Date wise, whole copy", [&] { return DateWiseSalesView(*db).rows(first, last).size(); });
+    timed("Top customers, whole copy", [&] { return TopCustomersView(*db).rows(first, last, last).size(); });
+    return 0;
+}

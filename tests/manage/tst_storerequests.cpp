@@ -1,0 +1,220 @@
+#include "StandInService.h"
+#include "manage/OrderAmountSender.h"
+#include "manage/ServiceAcceptance.h"
+#include "manage/StoreSwitch.h"
+#include "manage/SwitchRequest.h"
+#include "web/ServiceAddress.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace orvane;
+using orvane::test::RecordedRequest;
+using orvane::test::StandInEndpoint;
+using orvane::test::StandInService;
+
+namespace {
+
+// A loopback port on which nothing listens.
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+void checkFormPost(const RecordedRequest& request, const QByteArray& target, const QByteArray& body,
+                   bool tls) {
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, target);
+    QCOMPARE(request.tls, tls);
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.header("User-Agent"), QByteArray("Firefox 3.6.4"));
+    QVERIFY(request.headersInOrder({"Content-Type", "User-Agent"}));
+    QCOMPARE(request.body, body);
+}
+
+} // namespace
+
+class TestStoreRequests : public QObject {
+    Q_OBJECT
+
+    StandInService* m_service = nullptr;
+
+private slots:
+    void initTestCase() { m_service = new StandInService; }
+    void cleanupTestCase() { delete m_service; }
+    void init() { m_service->reset(); }
+
+    void switchRequest_exactBytes_data() {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QString>("storeText");
+        QTest::addColumn<QString>("idText");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("item 0012") << false << u"105"_qs << u"0012"_qs
+                                   << QByteArray("/order/105/delorder.php?companyid=105&batchid=12");
+        QTest::newRow("store 00105") << false << u"00105"_qs << u"00105"_qs
+                                     << QByteArray("/order/105/delorder.php?companyid=105&batchid=105");
+        QTest::newRow("item 40000") << false << u"105"_qs << u"40000"_qs
+                                    << QByteArray("/order/105/delorder.php?companyid=105&batchid=40000");
+        QTest::newRow("item -1") << false << u"105"_qs << u"-1"_qs
+                                 << QByteArray("/order/105/delorder.php?companyid=105&batchid=-1");
+        QTest::newRow("store 70000") << false << u"70000"_qs << u"201"_qs
+                                     << QByteArray("/order/70000/delorder.php?companyid=70000&batchid=201");
+        QTest::newRow("no number") << false << u"105"_qs << u"abc"_qs
+                                   << QByteArray("/order/105/delorder.php?companyid=105&batchid=0");
+        QTest::newRow("group 0012") << true << u"105"_qs << u"0012"_qs
+                                    << QByteArray("/order/105/delorder.php?companyid=105&itemgroupid=12");
+        QTest::newRow("group 40000") << true << u"00105"_qs << u"40000"_qs
+                                     << QByteArray("/order/105/delorder.php?companyid=105&itemgroupid=40000");
+        QTest::newRow("group -1") << true << u"-1"_qs << u"-1"_qs
+                                  << QByteArray("/order/-1/delorder.php?companyid=-1&itemgroupid=-1");
+    }
+    void switchRequest_exactBytes() {
+        QFETCH(bool, group);
+        QFETCH(QString, storeText);
+        QFETCH(QString, idText);
+        QFETCH(QByteArray, target);
+        HttpClient client(m_service->settings());
+        const ServiceAddress address(m_service->settings());
+        if (group)
+            GetItemGroupActiveOrDeactive(client, address, wholeNumberText(storeText),
+                                         wholeNumberText(idText));
+        else
+            GetItemActiveOrDeactive(client, address, wholeNumberText(storeText), wholeNumberText(idText));
+        QCOMPARE(m_service->requests().size(), 1);
+        const QByteArray body =
+            group ? QByteArray(
+                        "getupdateitemgroupflag={\"type\":\"table\",\"name\":\"Fees Voucher\",\"data\":}")
+                  : QByteArray("getupdateitemflag={\"type\":\"table\",\"name\":\"Fees Voucher\",\"data\":}");
+        checkFormPost(m_service->lastRequest(), target, body, true);
+    }
+
+    void switchItem_accepted_flipsTheServiceFlag() {
+        const QJsonValue before = m_service->itemFlag(u"201"_qs);
+        HttpClient client(m_service->settings());
+        GetItemActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"201"_qs);
+        QVERIFY(m_service->itemFlag(u"201"_qs) != before);
+    }
+
+    void switchGroup_accepted_flipsTheServiceFlag() {
+        const QJsonValue before = m_service->groupFlag(u"17"_qs);
+        HttpClient client(m_service->settings());
+        GetItemGroupActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"17"_qs);
+        QVERIFY(m_service->groupFlag(u"17"_qs) != before);
+    }
+
+    void switchItem_status500_throwsWithTheStatus() {
+        m_service->failWithStatus(StandInEndpoint::SwitchItem, 500);
+        HttpClient client(m_service->settings());
+        try {
+            GetItemActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"201"_qs);
+            QFAIL("a refused switch counted as done");
+        } catch (const RequestNotAccepted& error) {
+            QCOMPARE(error.number(), 500);
+            QVERIFY(error.description().contains(u"500"_qs));
+        }
+    }
+
+    void switchGroup_connectionRefused_throwsHttpError() {
+        Settings settings = m_service->settings();
+        settings.serviceHost = u"127.0.0.1:"_qs + QString::number(closedPort());
+        HttpClient client(settings);
+        QVERIFY_THROWS_EXCEPTION(
+            HttpError, GetItemGroupActiveOrDeactive(client, ServiceAddress(settings), u"105"_qs, u"17"_qs));
+    }
+
+    void orderAmount_exactBytesOverPlainHttp_data() {
+        QTest::addColumn<bool>("charges");
+        QTest::addColumn<QString>("companyId");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QByteArray>("target");
+        const QByteArray minimum = "/order/105/delorder.php?companyid=105&orderamt=";
+        const QByteArray delivery = "/order/105/delorder.php?companyid=105&charges=";
+        QTest::newRow("150") << false << u"105"_qs << u"150"_qs << minimum + "150";
+        QTest::newRow("12abc") << false << u"105"_qs << u"12abc"_qs << minimum + "12";
+        QTest::newRow("abc") << false << u"105"_qs << u"abc"_qs << minimum + "0";
+        QTest::newRow("empty") << false << u"105"_qs << QString() << minimum + "0";
+        QTest::newRow("1,000") << false << u"105"_qs << u"1,000"_qs << minimum + "1";
+        QTest::newRow("1 000") << true << u"105"_qs << u"1 000"_qs << delivery + "1000";
+        QTest::newRow("7.50") << true << u"105"_qs << u"7.50"_qs << delivery + "7.5";
+        QTest::newRow("negative") << true << u"105"_qs << u"-20"_qs << delivery + "-20";
+        QTest::newRow("company 00105 kept")
+            << false << u"00105"_qs << u"99.5"_qs
+            << QByteArray("/order/00105/delorder.php?companyid=00105&orderamt=99.5");
+        QTest::newRow("company text encoded")
+            << true << u"a&b c"_qs << u"5"_qs
+            << QByteArray("/order/a%26b%20c/delorder.php?companyid=a%26b%20c&charges=5");
+    }
+    void orderAmount_exactBytesOverPlainHttp() {
+        QFETCH(bool, charges);
+        QFETCH(QString, companyId);
+        QFETCH(QString, box);
+        QFETCH(QByteArray, target);
+        HttpClient client(m_service->settings());
+        sendOrderAmount(client, ServiceAddress(m_service->settings()),
+                        charges ? OrderAmountSetting::DeliveryCharges
+                                : OrderAmountSetting::MinimumOrderAmount,
+                        companyId, box);
+        QCOMPARE(m_service->requests().size(), 1);
+        const QByteArray body =
+            charges
+                ? QByteArray("setdeliverycharges={\"type\":\"table\",\"name\":\"Fees Voucher\",\"data\":}")
+                : QByteArray("setminimumorderamt={\"type\":\"table\",\"name\":\"Fees Voucher\",\"data\":}");
+        checkFormPost(m_service->lastRequest(), target, body, false);
+    }
+
+    void orderAmount_accepted_changesTheStoreValue() {
+        HttpClient client(m_service->settings());
+        const ServiceAddress address(m_service->settings());
+        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"175.50"_qs);
+        sendOrderAmount(client, address, OrderAmountSetting::DeliveryCharges, u"105"_qs, u"25"_qs);
+        QCOMPARE(m_service->minimumOrder().toString(), u"175.5"_qs);
+        QCOMPARE(m_service->deliveryCharges().toString(), u"25"_qs);
+    }
+
+    void orderAmount_appliedTwice_sendsTwoIdenticalRequests() {
+        HttpClient client(m_service->settings());
+        const ServiceAddress address(m_service->settings());
+        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"150"_qs);
+        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"150"_qs);
+        const auto requests = m_service->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].target, requests[1].target);
+        QCOMPARE(requests[0].body, requests[1].body);
+    }
+
+    void orderAmount_status500_throwsWithTheStatus() {
+        m_service->failWithStatus(StandInEndpoint::DeliveryCharges, 500);
+        HttpClient client(m_service->settings());
+        try {
+            sendOrderAmount(client, ServiceAddress(m_service->settings()),
+                            OrderAmountSetting::DeliveryCharges, u"105"_qs, u"30"_qs);
+            QFAIL("a refused setting counted as saved");
+        } catch (const RequestNotAccepted& error) {
+            QCOMPARE(error.number(), 500);
+        }
+    }
+
+    void orderAmount_connectionRefused_throwsHttpError() {
+        Settings settings = m_service->settings();
+        settings.serviceHost = u"127.0.0.1:"_qs + QString::number(closedPort());
+        HttpClient client(settings);
+        QVERIFY_THROWS_EXCEPTION(HttpError, sendOrderAmount(client, ServiceAddress(settings),
+                                                            OrderAmountSetting::MinimumOrderAmount, u"105"_qs,
+                                                            u"150"_qs));
+    }
+    void switchItem_timeOut_throwsHttpError() {
+        m_service->answerNothing(StandInEndpoint::SwitchItem);
+        HttpClient client(m_service->settings());
+        client.setIdleTimeout(std::chrono::milliseconds(300));
+        try {
+            GetItemActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"201"_qs);
+            QFAIL("an unanswered switch counted as done");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.number(), int(HttpErrorTimedOut));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreRequests)
+#include "tst_storerequests.moc"
