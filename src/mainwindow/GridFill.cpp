@@ -24,6 +24,12 @@ GridFiller::~GridFiller() {
 void GridFiller::add(const QStringList& cells) {
     if (cells.isEmpty())
         return;
+    // AddItem takes a row's cells separated by tabs: one call stores the whole row instead of re-packing it
+    // once per cell. A cell that holds a tab itself goes in on its own.
+    if (!cells.join(QString()).contains(QLatin1Char('\t'))) {
+        m_grid.AddItem(cells.join(QLatin1Char('\t')));
+        return;
+    }
     const int row = m_grid.AddItem(cells.first());
     for (int column = 1; column < cells.size(); ++column)
         m_grid.setCellText(row, column, cells.at(column));

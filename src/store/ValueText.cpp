@@ -1,5 +1,6 @@
 #include "ValueText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -28,16 +29,21 @@ Decimal toDecimal(double value) {
     if (!std::isfinite(value) || value == 0.0)
         return d;
     d.negative = value < 0;
+    // Form: D.DDDDDDDDDDDDDDe[+-]XX, correctly rounded (as printf's "%.14e", without its locale and cost).
     std::array<char, 64> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.14e", std::fabs(value));
-    // Form: D.DDDDDDDDDDDDDDe[+-]XX
-    const std::string text(buffer.data());
-    const auto e = text.find('e');
-    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-    const int exponent = std::stoi(text.substr(e + 1));
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    const char* e = std::find(buffer.data(), written.ptr, 'e');
+    std::string digits(1, buffer[0]);
+    digits.append(buffer.data() + 2, size_t(e - (buffer.data() + 2)));
+    const char* exponentStart = e + 1;
+    if (*exponentStart == '+')
+        ++exponentStart;
+    int exponent = 0;
+    std::from_chars(exponentStart, written.ptr, exponent);
     while (!digits.empty() && digits.back() == '0')
         digits.pop_back();
-    d.digits = digits;
+    d.digits = std::move(digits);
     d.pointPos = exponent + 1;
     return d;
 }
@@ -206,7 +212,22 @@ double valueAsNumber(const QVariant& value) {
 }
 
 QString gridDateText(const QDate& date) {
-    return date.toString(QStringLiteral("dd-MM-yyyy"));
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date.toString(QStringLiteral("dd-MM-yyyy"));
+    // Written directly: a list of orders writes one per row, and the format string costs more than the row.
+    const auto two = [](char16_t* out, int n) {
+        out[0] = char16_t(u'0' + n / 10);
+        out[1] = char16_t(u'0' + n % 10);
+    };
+    QString text(10, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    two(out, date.day());
+    out[2] = u'-';
+    two(out + 3, date.month());
+    out[5] = u'-';
+    two(out + 6, date.year() / 100);
+    two(out + 8, date.year() % 100);
+    return text;
 }
 
 namespace {
