@@ -79,8 +79,8 @@ StandInService::StandInService(const QString& storeDataFile, const QStringList& 
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary folder for the stand-in");
     const QString program = QCoreApplication::applicationDirPath() + u"/orvane-standin"_s;
-    QStringList arguments{u"--port"_s,   u"0"_s,     u"--work-dir"_s, m_dir.filePath(u"tls"_s),
-                          u"--ca-out"_s, caPemPath()};
+    QStringList arguments{u"--port"_s,   u"0"_s,      u"--work-dir"_s,       m_dir.filePath(u"tls"_s),
+                          u"--ca-out"_s, caPemPath(), u"--die-with-parent"_s};
     if (!storeDataFile.isEmpty())
         arguments << u"--store"_s << storeDataFile;
     arguments << extraArguments;

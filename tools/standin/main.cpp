@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace standin;
 using namespace Qt::Literals::StringLiterals;
@@ -73,9 +76,15 @@ int main(int argc, char* argv[]) {
                                    u"date"_s);
     const QCommandLineOption settings(
         u"settings"_s, u"Accept the FcmServerKey of this settings.ini as the push key."_s, u"file"_s);
+    const QCommandLineOption dieWithParent(u"die-with-parent"_s,
+                                           u"End when the process that started it ends (tests)."_s);
     const QCommandLineOption dump(u"dump-store"_s, u"Write the store as a data file and exit."_s, u"file"_s);
-    parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, settings, dump});
+    parser.addOptions(
+        {port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, settings, dieWithParent, dump});
     parser.process(app);
+    // A test that crashes never runs its fixture's destructor; its stand-in must not outlive it.
+    if (parser.isSet(dieWithParent) && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() == 1))
+        return fail(u"the starting process is gone"_s);
 
     try {
         QDate newest = QDate::currentDate();
