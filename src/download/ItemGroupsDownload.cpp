@@ -19,11 +19,11 @@ constexpr std::array<const char16_t*, FieldCount> kFieldNames = {u"ItemGroupId",
 } // namespace
 
 DownloadResult ItemGroupsDownload::run(const QVariant& userId) {
-    const HttpReply reply = jsonDownload(m_client, m_address.allItemGroups(ItemsDownload::idText(userId)));
-    return store(m_db, reply);
+    HttpReply reply = jsonDownload(m_client, m_address.allItemGroups(ItemsDownload::idText(userId)));
+    return store(m_db, std::move(reply));
 }
 
-DownloadResult ItemGroupsDownload::store(Database& db, const HttpReply& reply) {
+DownloadResult ItemGroupsDownload::store(Database& db, HttpReply reply) {
     const QString itemgroupid = QStringLiteral("itemgroupid");
     const QString itemgroupname = QStringLiteral("itemgroupname");
     const QString sflag = QStringLiteral("sFlag");
@@ -38,7 +38,8 @@ DownloadResult ItemGroupsDownload::store(Database& db, const HttpReply& reply) {
         row.set(index[Flag], numberValue(r.value(sflag), n, sflag));
         row.set(index[Photo], isEmptyText(r.value(imagename)) ? no : yes);
     };
-    return replaceTable(db, QStringLiteral("ItemGroup"), reply, QStringLiteral("item groups"), write);
+    return replaceTable(db, QStringLiteral("ItemGroup"), std::move(reply), QStringLiteral("item groups"),
+                        write);
 }
 
 } // namespace orvane

@@ -19,7 +19,7 @@ public:
     // Throws HttpError, ServiceStatusError, ReplyError or DbError; ItemGroup is then as it was.
     DownloadResult run(const QVariant& userId);
 
-    static DownloadResult store(Database& db, const HttpReply& reply);
+    static DownloadResult store(Database& db, HttpReply reply);
 
 private:
     Database& m_db;

@@ -23,11 +23,11 @@ QString ItemsDownload::idText(const QVariant& userId) {
 }
 
 DownloadResult ItemsDownload::run(const QVariant& userId) {
-    const HttpReply reply = jsonDownload(m_client, m_address.allItems(idText(userId)));
-    return store(m_db, reply);
+    HttpReply reply = jsonDownload(m_client, m_address.allItems(idText(userId)));
+    return store(m_db, std::move(reply));
 }
 
-DownloadResult ItemsDownload::store(Database& db, const HttpReply& reply) {
+DownloadResult ItemsDownload::store(Database& db, HttpReply reply) {
     const QString itemname = QStringLiteral("itemname");
     const QString batchno = QStringLiteral("batchno");
     const QString batchid = QStringLiteral("batchid");
@@ -53,7 +53,7 @@ DownloadResult ItemsDownload::store(Database& db, const HttpReply& reply) {
         row.set(index[Flag], numberValue(r.value(sflag), n, sflag));
         row.set(index[Photo], isEmptyText(r.value(imagename)) ? no : yes);
     };
-    return replaceTable(db, QStringLiteral("Batch"), reply, QStringLiteral("items"), write);
+    return replaceTable(db, QStringLiteral("Batch"), std::move(reply), QStringLiteral("items"), write);
 }
 
 } // namespace orvane

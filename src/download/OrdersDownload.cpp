@@ -58,11 +58,11 @@ QString OrdersDownload::idText(const QVariant& userId) {
 DownloadResult OrdersDownload::run(const QVariant& userId) {
     // All of a store's order lines come in one reply, with no paging: a million lines is about 400 MiB.
     m_client.setMaximumReplySize(kMaximumReplySize);
-    const HttpReply reply = jsonDownload(m_client, m_address.allOrders(idText(userId)));
-    return store(m_db, reply);
+    HttpReply reply = jsonDownload(m_client, m_address.allOrders(idText(userId)));
+    return store(m_db, std::move(reply));
 }
 
-DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply) {
+DownloadResult OrdersDownload::store(Database& db, HttpReply reply) {
     const QString entryDate = QStringLiteral("entrydate");
     const QString vchno = QStringLiteral("vchno");
     const QString name = QStringLiteral("name");
@@ -110,7 +110,7 @@ DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply) {
         row.set(index[Mrp], numberValue(r.value(mrp), n, mrp));
         row.set(index[Status], unchangedValue(r.value(status), n, status));
     };
-    return replaceTable(db, QStringLiteral("Inventory"), reply, QStringLiteral("orders"), write);
+    return replaceTable(db, QStringLiteral("Inventory"), std::move(reply), QStringLiteral("orders"), write);
 }
 
 } // namespace orvane

@@ -22,7 +22,7 @@ public:
     // The store id as the orders address takes it: its numeric form ("0012" -> "12", empty -> "0").
     static QString idText(const QVariant& userId);
     // Writes the reply into Inventory (all or nothing), without a request.
-    static DownloadResult store(Database& db, const HttpReply& reply);
+    static DownloadResult store(Database& db, HttpReply reply);
 
     static constexpr qint64 kMaximumReplySize = qint64(1) << 30;
 

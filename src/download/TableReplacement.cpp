@@ -20,8 +20,8 @@ int fieldPosition(const QString& table, const QString& field) {
     throw DbError(3265, QStringLiteral("Item not found in this collection: ") + field);
 }
 
-DownloadResult replaceTable(Database& db, const QString& table, const HttpReply& reply,
-                            const QString& whatItHolds, const RecordWriter& writeRecord) {
+DownloadResult replaceTable(Database& db, const QString& table, HttpReply reply, const QString& whatItHolds,
+                            const RecordWriter& writeRecord) {
     // "null" is looked at before the status: it is the service's way of saying it has nothing.
     if (isNothingReply(reply)) {
         Transaction transaction(db);
@@ -33,6 +33,8 @@ DownloadResult replaceTable(Database& db, const QString& table, const HttpReply&
         throw ServiceStatusError(reply.status, whatItHolds);
 
     const std::optional<QJsonValue> parsed = ParseJson(reply.body);
+    // The reader keeps its own copy: the reply text need not stay in memory while the rows are written.
+    reply.body = QByteArray();
     if (!parsed)
         throw ReplyError::unreadable();
     if (!parsed->isArray())

@@ -28,8 +28,8 @@ using RecordWriter = std::function<void(RowWriter& row, const QJsonObject& recor
 // written in one transaction through one prepared statement, so a reply that fails part way, or a
 // database error, leaves the previous copy whole. A body of exactly "null" empties the table.
 // Throws ServiceStatusError for a status other than 200, ReplyError for an unusable reply, DbError.
-DownloadResult replaceTable(Database& db, const QString& table, const HttpReply& reply,
-                            const QString& whatItHolds, const RecordWriter& writeRecord);
+DownloadResult replaceTable(Database& db, const QString& table, HttpReply reply, const QString& whatItHolds,
+                            const RecordWriter& writeRecord);
 
 // Positions of fields in a table's rows (RowWriter::set(int, ...)), looked up once per download.
 int fieldPosition(const QString& table, const QString& field);
