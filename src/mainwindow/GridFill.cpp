@@ -2,6 +2,8 @@
 
 #include "platform/LynxGrid.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 void fillGrid(LynxGrid& grid, const QList<QStringList>& rows) {
@@ -26,7 +28,8 @@ void GridFiller::add(const QStringList& cells) {
         return;
     // AddItem takes a row's cells separated by tabs: one call stores the whole row instead of re-packing it
     // once per cell. A cell that holds a tab itself goes in on its own.
-    if (!cells.join(QString()).contains(QLatin1Char('\t'))) {
+    if (std::none_of(cells.cbegin(), cells.cend(),
+                     [](const QString& cell) { return cell.contains(QLatin1Char('\t')); })) {
         m_grid.AddItem(cells.join(QLatin1Char('\t')));
         return;
     }

@@ -55,6 +55,15 @@ private slots:
         QCOMPARE(grid.CellText(0, 1), u"Dev"_qs);
     }
 
+    void cellHoldingATab_keptWholeInItsOwnCell() {
+        LynxGrid grid;
+        addColumns(grid);
+        fillGrid(grid, {{u"05-01-2021"_qs, u"Asha\tPatel"_qs, u"3"_qs}});
+        QCOMPARE(grid.ItemCount(), 1);
+        QCOMPARE(grid.CellText(0, 1), u"Asha\tPatel"_qs);
+        QCOMPARE(grid.CellText(0, 2), u"3"_qs);
+    }
+
     void failureMidway_rowsAddedStayAndPaintingResumes() {
         LynxGrid grid;
         addColumns(grid);
