@@ -14,8 +14,8 @@ namespace orvane::bench {
 DownloadFigures measureDownload(Database& db, const Settings& settings, const QString& companyId) {
     DownloadFigures f;
     HttpClient client(settings);
-    // A million lines pass the client's default cap (see README): measured with room to spare.
-    client.setMaximumReplySize(qint64(2) * 1024 * 1024 * 1024);
+    // The cap the orders download itself sets (a million lines pass the client's default 256 MiB).
+    client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
     const ServiceAddress address(settings);
 
     QElapsedTimer timer;

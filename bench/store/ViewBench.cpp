@@ -184,6 +184,27 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
         if (view.grid)
             view.grid->parentWidget()->hide();
     }
+
+    // The My Orders grouping walks a sorter over every order line. An index in the grouping's own order
+    // (after the type) lets the engine group while it reads and sort only the orders: same statement, same
+    // rows. Measured here on the side, with what the index costs to build (once per download).
+    const QByteArray myOrdersSql = cases.first().bareSql;
+    const double before = bestOf(runs, [&] { runBare(db, myOrdersSql, yearsFrom, today); });
+    QElapsedTimer timer;
+    timer.start();
+    db.execute(
+        QStringLiteral("CREATE INDEX bench_orders_grouping ON Inventory (TransactionType, VchNo, \"Date\","
+                       " FarmerName, Address, OT1, OM1, ContactNo1, SubType, Qty, BasicAmount)"));
+    const double build = msSince(timer);
+    qint64 rowsWith = 0;
+    const double with = bestOf(runs, [&] { rowsWith = runBare(db, myOrdersSql, yearsFrom, today); });
+    db.execute(QStringLiteral("DROP INDEX bench_orders_grouping"));
+    report.add(
+        QStringLiteral("My Orders bare, with a covering index in grouping order: %1 rows").arg(rowsWith),
+        QStringLiteral("%1 (without %2; building the index %3)")
+            .arg(Report::ms(with), Report::ms(before), Report::ms(build)),
+        Report::times(with / std::max(before, 0.001)) + QStringLiteral(" of bare without"),
+        QStringLiteral("not adopted: see README"));
 }
 
 } // namespace orvane::bench

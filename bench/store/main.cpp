@@ -9,6 +9,7 @@
 #include "Report.h"
 #include "StandInProcess.h"
 #include "ViewBench.h"
+#include "download/OrdersDownload.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/Database.h"
 #include "platform/HttpClient.h"
@@ -106,7 +107,7 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     const bool overCap = d.replyBytes > HttpClient::defaultMaximumReplySize;
     report.add(QStringLiteral("Reply"), QStringLiteral("%1 MiB, %L2 rows").arg(mib, 0, 'f', 1).arg(d.rows),
                QStringLiteral("%1 of the 256 MiB cap").arg(Report::times(mib / 256.0)),
-               overCap ? QStringLiteral("OVER the client's cap") : QStringLiteral("under the cap"));
+               overCap ? QStringLiteral("over the client's default cap") : QStringLiteral("under the cap"));
     report.add(QStringLiteral("Download: transfer (request + reply, loopback TLS)"),
                Report::ms(d.transferMs));
     report.add(QStringLiteral("Download: parse (ParseJson)"), Report::ms(d.parseMs),
@@ -155,9 +156,10 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
                QStringLiteral("<= 300 ms: ") + Report::verdict(outside >= 0 && outside <= 300));
     if (overCap)
         report.note(
-            QStringLiteral("The reply (%1 MiB) is over HttpClient's default 256 MiB cap: the panel as "
-                           "shipped refuses it with error 12176; the bench lifts the cap to measure.")
-                .arg(mib, 0, 'f', 1));
+            QStringLiteral("The reply (%1 MiB) is over HttpClient's default 256 MiB cap; the orders download "
+                           "sets its own cap of %2 MiB, which the bench uses too.")
+                .arg(mib, 0, 'f', 1)
+                .arg(OrdersDownload::kMaximumReplySize / (1024 * 1024)));
 }
 
 } // namespace
