@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+export CCACHE_BASEDIR="$PWD"
 cmake --preset default -G "Unix Makefiles" >/dev/null
 cmake --build build -j"$(nproc)"
 bin="$PWD/build/bin"

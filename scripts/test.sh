@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Paths relative to the checkout, so every clone shares one compiler cache.
+export CCACHE_BASEDIR="$PWD"
 preset=${1:-ci}
 cmake --preset "$preset" -G "Unix Makefiles" >/dev/null
 build_dir=build; [ "$preset" = asan ] && build_dir=build-asan
