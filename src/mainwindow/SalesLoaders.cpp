@@ -86,7 +86,13 @@ void frmAccounts::GetLoadGrid02() {
 }
 
 void frmAccounts::GetLoadGrid1() {
-    loadView(this, [this] { fillGrid(*Grid1, MyOrdersView(m_db).rows()); });
+    // Row by row into the grid: a store of years has hundreds of thousands of orders, too many to hold
+    // twice as texts. A failure part way leaves the rows added so far.
+    loadView(this, [this] {
+        GridFiller filler(*Grid1);
+        MyOrdersView(m_db).forEachRow([&filler](const QStringList& row) { filler.add(row); });
+        filler.finish();
+    });
 }
 
 void frmAccounts::GetLoadGrid2() {

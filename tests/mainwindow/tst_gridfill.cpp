@@ -1,5 +1,12 @@
+#include "../views/OrderLines.h"
+#include "TestDatabase.h"
 #include "mainwindow/GridFill.h"
+#include "mainwindow/frmAccounts.h"
 #include "platform/LynxGrid.h"
+#include "platform/MessageBox.h"
+#include "startup/Settings.h"
+#include "startup/StoreProfile.h"
+#include "views/MyOrdersView.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -62,6 +69,26 @@ private slots:
         QCOMPARE(grid.ItemCount(), 1);
         QCOMPARE(grid.CellText(0, 1), u"Asha\tPatel"_qs);
         QCOMPARE(grid.CellText(0, 2), u"3"_qs);
+    }
+
+    void myOrdersLoader_gridHoldsTheViewsRowsNewestFirst() {
+        MessageBox::setRecording(true);
+        test::TestDatabase t;
+        test::addLines(
+            t.db(), {{.date = test::day(2021, 1, 5), .vchNo = 17, .name = u"Asha"_qs, .qty = 1, .amount = 4},
+                     {.date = test::day(2021, 1, 5), .vchNo = 17, .name = u"Asha"_qs, .qty = 2, .amount = 6},
+                     {.date = test::day(2021, 1, 6), .vchNo = 18, .name = u"Dev"_qs, .qty = 1, .amount = 1}});
+        Settings settings;
+        frmAccounts window(t.db(), settings, StoreProfile{});
+        window.GetLoadGrid1();
+        QVERIFY(MessageBox::takeRecorded().isEmpty());
+        const GridRows expected = MyOrdersView(t.db()).rows();
+        QCOMPARE(window.Grid1->ItemCount(), 2);
+        QVERIFY(window.Grid1->Redraw());
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < window.Grid1->ColumnCount(); ++column)
+                QCOMPARE(window.Grid1->CellText(row, column), expected.at(row).value(column));
+        QCOMPARE(window.Grid1->CellText(0, 2), u"18"_qs);
     }
 
     void failureMidway_rowsAddedStayAndPaintingResumes() {
