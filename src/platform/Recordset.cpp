@@ -33,7 +33,9 @@ int Recordset::fieldIndex(const QString& name) const {
     return it.value();
 }
 
-QVariant Recordset::value(const QString& name) const { return value(fieldIndex(name)); }
+QVariant Recordset::value(const QString& name) const {
+    return value(fieldIndex(name));
+}
 
 QVariant Recordset::value(int column) const {
     if (m_eof || !m_statement)
@@ -54,7 +56,20 @@ QDate toDate(const QVariant& value) {
         return value.toDate();
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    const QString text = value.toString();
+    // Stored days are "yyyy-MM-dd": read straight from the digits, as a list reads one per row.
+    const auto digit = [&text](qsizetype i) { return text.at(i).isDigit() && text.at(i).unicode() < 128; };
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && digit(0) && digit(1) && digit(2) &&
+        digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
+        const auto number = [&text](qsizetype from, qsizetype count) {
+            int n = 0;
+            for (qsizetype i = from; i < from + count; ++i)
+                n = n * 10 + (text.at(i).unicode() - u'0');
+            return n;
+        };
+        return QDate(number(0, 4), number(5, 2), number(8, 2));
+    }
+    return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
 QDateTime toDateTime(const QVariant& value) {
