@@ -7,7 +7,7 @@ scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD"
 preset=${1:-ci}
 cmake --preset "$preset" -G "Unix Makefiles" >/dev/null
-build_dir=build; [ "$preset" = asan ] && build_dir=build-asan
+build_dir=build-$preset
 cmake --build "$build_dir" -j"$(nproc)"
 cd "$build_dir"
 ctest --output-on-failure -j"$(nproc)"
