@@ -11,15 +11,6 @@
 
 namespace orvane {
 
-int fieldPosition(const QString& table, const QString& field) {
-    const TableDef& def = tableDef(table);
-    for (int i = 0; i < def.fields.size(); ++i) {
-        if (def.fields.at(i).name.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    throw DbError(3265, QStringLiteral("Item not found in this collection: ") + field);
-}
-
 DownloadResult replaceTable(Database& db, const QString& table, HttpReply reply, const QString& whatItHolds,
                             const RecordWriter& writeRecord) {
     // "null" is looked at before the status: it is the service's way of saying it has nothing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HttpClient.h"
+#include "store/Schema.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -32,8 +33,6 @@ DownloadResult replaceTable(Database& db, const QString& table, HttpReply reply,
                             const RecordWriter& writeRecord);
 
 // Positions of fields in a table's rows (RowWriter::set(int, ...)), looked up once per download.
-int fieldPosition(const QString& table, const QString& field);
-
 template <size_t N>
 std::array<int, N> fieldIndexes(const QString& table, const std::array<const char16_t*, N>& names) {
     std::array<int, N> out{};

@@ -155,11 +155,7 @@ void RowWriter::addNew() {
 }
 
 int RowWriter::fieldIndex(const QString& field) const {
-    for (int i = 0; i < m_def.fields.size(); ++i) {
-        if (m_def.fields.at(i).name.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    throw DbError(3265, QStringLiteral("Item not found in this collection: ") + field);
+    return fieldPosition(m_def, field);
 }
 
 void RowWriter::set(const QString& field, const QVariant& value) {

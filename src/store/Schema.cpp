@@ -30,29 +30,21 @@ const QList<TableDef>& tableDefs() {
     using F = FieldType;
     static const QList<TableDef> defs = {
         {QStringLiteral("Users"),
-         {{QStringLiteral("userid"), F::Any}, {QStringLiteral("UserName"), F::Text}, {QStringLiteral("OT1"), F::Text}}},
+         {{QStringLiteral("userid"), F::Any},
+          {QStringLiteral("UserName"), F::Text},
+          {QStringLiteral("OT1"), F::Text}}},
         {QStringLiteral("Login"), {{QStringLiteral("LoginTime"), F::DateTime}}},
         {QStringLiteral("Inventory"),
-         {{QStringLiteral("Date"), F::Date},
-          {QStringLiteral("TransactionType"), F::Text},
-          {QStringLiteral("VchNo"), F::WholeNumber},
-          {QStringLiteral("FarmerName"), F::Text},
-          {QStringLiteral("Address"), F::Text},
-          {QStringLiteral("VillageName"), F::Text},
-          {QStringLiteral("OT1"), F::Text},
-          {QStringLiteral("ContactNo1"), F::Text},
-          {QStringLiteral("OM1"), F::Text},
-          {QStringLiteral("ItemId"), F::Number},
-          {QStringLiteral("ItemName"), F::Text},
-          {QStringLiteral("BatchID"), F::Number},
-          {QStringLiteral("BatchNo"), F::Text},
-          {QStringLiteral("ItemGroupId"), F::Number},
-          {QStringLiteral("ItemGroupName"), F::Text},
-          {QStringLiteral("Qty"), F::Number},
-          {QStringLiteral("Price"), F::Number},
-          {QStringLiteral("SalePrice"), F::Number},
-          {QStringLiteral("BasicAmount"), F::Number},
-          {QStringLiteral("MRP"), F::Number},
+         {{QStringLiteral("Date"), F::Date},          {QStringLiteral("TransactionType"), F::Text},
+          {QStringLiteral("VchNo"), F::WholeNumber},  {QStringLiteral("FarmerName"), F::Text},
+          {QStringLiteral("Address"), F::Text},       {QStringLiteral("VillageName"), F::Text},
+          {QStringLiteral("OT1"), F::Text},           {QStringLiteral("ContactNo1"), F::Text},
+          {QStringLiteral("OM1"), F::Text},           {QStringLiteral("ItemId"), F::Number},
+          {QStringLiteral("ItemName"), F::Text},      {QStringLiteral("BatchID"), F::Number},
+          {QStringLiteral("BatchNo"), F::Text},       {QStringLiteral("ItemGroupId"), F::Number},
+          {QStringLiteral("ItemGroupName"), F::Text}, {QStringLiteral("Qty"), F::Number},
+          {QStringLiteral("Price"), F::Number},       {QStringLiteral("SalePrice"), F::Number},
+          {QStringLiteral("BasicAmount"), F::Number}, {QStringLiteral("MRP"), F::Number},
           {QStringLiteral("SubType"), F::Text}}},
         {QStringLiteral("Batch"),
          {{QStringLiteral("ItemName"), F::Text},
@@ -85,6 +77,18 @@ const TableDef& tableDef(const QString& name) {
     throw DbError(3078, QStringLiteral("The database has no table '") + name + QStringLiteral("'."));
 }
 
+int fieldPosition(const TableDef& def, const QString& field) {
+    for (int i = 0; i < def.fields.size(); ++i) {
+        if (def.fields.at(i).name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw DbError(3265, QStringLiteral("Item not found in this collection: ") + field);
+}
+
+int fieldPosition(const QString& table, const QString& field) {
+    return fieldPosition(tableDef(table), field);
+}
+
 void createSchema(Database& db) {
     Transaction transaction(db);
     for (const TableDef& def : tableDefs()) {
@@ -95,7 +99,8 @@ void createSchema(Database& db) {
                    columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
     // The sales views select order lines by type and day; top customers look up a number's last visit.
-    db.execute(QStringLiteral("CREATE INDEX idx_inventory_type_date ON Inventory (TransactionType, \"Date\")"));
+    db.execute(
+        QStringLiteral("CREATE INDEX idx_inventory_type_date ON Inventory (TransactionType, \"Date\")"));
     db.execute(QStringLiteral("CREATE INDEX idx_inventory_contact ON Inventory (ContactNo1, \"Date\")"));
     db.execute(QStringLiteral("CREATE INDEX idx_rack_date ON Rack (OD1)"));
     transaction.commit();

@@ -8,7 +8,7 @@ namespace orvane {
 class Database;
 
 enum class FieldType {
-    Any,         // kept as given (Users.userid keeps a text or a number)
+    Any, // kept as given (Users.userid keeps a text or a number)
     Text,
     Number,      // double
     WholeNumber, // 32-bit whole number
@@ -30,6 +30,10 @@ struct TableDef {
 const QList<TableDef>& tableDefs();
 // Throws DbError for a table the file does not define.
 const TableDef& tableDef(const QString& name);
+
+// A field's position in its table's rows; throws DbError for a field the table does not have.
+int fieldPosition(const TableDef& def, const QString& field);
+int fieldPosition(const QString& table, const QString& field);
 
 // Creates the tables and the indexes the views rely on, in one transaction.
 void createSchema(Database& db);
