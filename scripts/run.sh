@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD"
 cmake --preset default -G "Unix Makefiles" >/dev/null
-cmake --build build -j"$(nproc)"
+# Only the program and the tools this script starts; scripts/test.sh builds the tests and benches.
+cmake --build build -j"$(nproc)" --target orvane-admin orvane-createdb orvane-standin
 bin="$PWD/build/bin"
 standin_dir="$bin/standin"
 standin_port=8443

@@ -137,8 +137,11 @@ int frmAccounts::selectedEntry() const {
 
 void frmAccounts::GetButtonColour(int index) {
     for (int i = 0; i < 13; ++i) {
+        const QColor fore = i == index ? colours::grey() : colours::white();
         cmdSideBar[i]->setBackColor(i == index ? colours::white() : colours::grey());
-        cmdSideBar[i]->setForeColor(i == index ? colours::grey() : colours::white());
+        cmdSideBar[i]->setForeColor(fore);
+        // The hover text follows, or a selected entry under the mouse would draw white on white.
+        cmdSideBar[i]->setForeColorHover(fore);
     }
     for (QFrame* panel : {fra1, fra2, fra3, fra4, fra5, fra6, fra7, fra8, fra10, fra11})
         setBackColor(panel, colours::paleBlue());

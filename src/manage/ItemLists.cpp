@@ -13,7 +13,7 @@ QString activeStateText(const QVariant& on1) {
 
 QList<QStringList> loadAllItemRows(Database& db) {
     QList<QStringList> rows;
-    Recordset rs = db.openRecordset(QStringLiteral("Select * from Batch  Order By ItemName"));
+    Recordset rs = db.openRecordset(QStringLiteral("Select * from Batch  Order By ItemName COLLATE NOCASE"));
     for (; !rs.eof(); rs.moveNext()) {
         rows.append({valueAsText(rs.value(QStringLiteral("BatchID"))),
                      valueAsText(rs.value(QStringLiteral("ItemName"))),
@@ -29,7 +29,8 @@ QList<QStringList> loadAllItemRows(Database& db) {
 
 QList<QStringList> loadAllItemGroupRows(Database& db) {
     QList<QStringList> rows;
-    Recordset rs = db.openRecordset(QStringLiteral("Select * from ItemGroup  Order By ItemGroupName"));
+    Recordset rs =
+        db.openRecordset(QStringLiteral("Select * from ItemGroup  Order By ItemGroupName COLLATE NOCASE"));
     for (; !rs.eof(); rs.moveNext()) {
         rows.append({valueAsText(rs.value(QStringLiteral("ItemGroupId"))),
                      valueAsText(rs.value(QStringLiteral("ItemGroupName"))),

@@ -117,6 +117,9 @@ void BusyIndicator::showProgressWindow() {
     m_bar->setRange(0, 0);
     m_dialog->show();
     m_dialog->raise();
+    // Keys go to the progress window while it is up, so Escape (the dialog's reject) cancels like the button.
+    m_dialog->activateWindow();
+    m_cancel->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool BusyIndicator::belongsToProgressWindow(QObject* object) const {

@@ -15,7 +15,8 @@ class QWidget;
 namespace orvane {
 
 // Shows that a window waits for the web service: a busy pointer at once, and from half a second a
-// small progress window with the transfer's progress and a Cancel button. While a request runs it
+// small progress window with the transfer's progress and a Cancel button, which takes the keyboard focus
+// and also answers Escape. While a request runs it
 // keeps clicks and keys away from every window but its own, so no second handler can start.
 class BusyIndicator : public QObject, public HttpProgressObserver {
     Q_OBJECT

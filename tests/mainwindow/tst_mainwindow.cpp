@@ -9,6 +9,7 @@
 #include "startup/Settings.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -165,6 +166,29 @@ private slots:
             QVERIFY(grid->ColumnCount() > 0);
             // Sent to the back: the side bar and the date bar cover its strips.
             QVERIFY(window->children().indexOf(panel) < window->children().indexOf(window->Frame3));
+        }
+    }
+
+    void sideBarEntries_textStaysReadableInEveryState() {
+        auto window = openWindow();
+        click(*window, 3);
+        // Entry 0 was selected at first and entry 3 is now; each is drawn hovered and not hovered.
+        for (int entry : {0, 3, 5}) {
+            FlatButton* button = window->cmdSideBar[entry];
+            for (bool hovered : {false, true}) {
+                QEvent hover(hovered ? QEvent::HoverEnter : QEvent::HoverLeave);
+                QCoreApplication::sendEvent(button, &hover);
+                const QImage image = button->grab().toImage();
+                const QRgb back = image.pixel(0, 0);
+                int textPixels = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        textPixels += qAbs(qGray(image.pixel(x, y)) - qGray(back)) > 60;
+                QVERIFY2(textPixels > 20, qPrintable(QStringLiteral("entry %1 %2: %3 legible pixels")
+                                                         .arg(entry)
+                                                         .arg(hovered ? u"hovered" : u"not hovered")
+                                                         .arg(textPixels)));
+            }
         }
     }
 

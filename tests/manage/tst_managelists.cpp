@@ -99,6 +99,24 @@ private slots:
         QCOMPARE(rows[1], (QStringList{u"7"_qs, u"Drinks"_qs, u"Y"_qs, u"De-Active"_qs}));
     }
 
+    void lists_sortNamesWithoutRegardToCase() {
+        TestDatabase t;
+        const QStringList names{u"Cherry"_qs, u"zucchini"_qs, u"apple"_qs, u"Banana"_qs};
+        for (int i = 0; i < names.size(); ++i) {
+            addItem(t.db(), i + 1, names[i], 1, 1, 0);
+            addGroup(t.db(), i + 1, names[i], 0, QStringLiteral("N"));
+        }
+        const QStringList expected{u"apple"_qs, u"Banana"_qs, u"Cherry"_qs, u"zucchini"_qs};
+        QStringList itemNames;
+        for (const QStringList& row : loadAllItemRows(t.db()))
+            itemNames.append(row[1]);
+        QStringList groupNames;
+        for (const QStringList& row : loadAllItemGroupRows(t.db()))
+            groupNames.append(row[1]);
+        QCOMPARE(itemNames, expected);
+        QCOMPARE(groupNames, expected);
+    }
+
     void missingTable_throwsDbError() {
         TestDatabase t;
         t.db().execute(QStringLiteral("DROP TABLE ItemGroup"));

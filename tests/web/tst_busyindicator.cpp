@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +47,41 @@ private slots:
         }
         QVERIFY(!busy.progressWindow());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void escapeInTheProgressWindow_endsTheRequestAsCancelled() {
+        m_service->answerNothing(StandInEndpoint::Orders);
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        BusyIndicator busy(&window);
+        HttpClient client(m_service->settings());
+        client.setProgressObserver(&busy);
+
+        bool focusedWhenUp = false;
+        QTimer presser;
+        presser.setInterval(20);
+        connect(&presser, &QTimer::timeout, this, [&] {
+            QDialog* progress = busy.progressWindow();
+            if (!progress)
+                return;
+            // The Escape goes where a person's key press would go: to the widget with the keyboard focus.
+            QWidget* focus = QApplication::focusWidget();
+            focusedWhenUp = focus && focus->window() == progress && QApplication::activeWindow() == progress;
+            presser.stop();
+            QTest::keyClick(focus ? focus : progress, Qt::Key_Escape);
+        });
+        presser.start();
+        try {
+            jsonDownload(client, ServiceAddress(m_service->settings()).allOrders(u"105"_s));
+            QFAIL("the request was not cancelled");
+        } catch (const HttpError& e) {
+            QCOMPARE(e.number(), int(HttpErrorCancelled));
+        }
+        QVERIFY(focusedWhenUp);
+        QVERIFY(!busy.progressWindow());
     }
 
     void clicksOnTheWindowDuringARequest_areSwallowed() {
