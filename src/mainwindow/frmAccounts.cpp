@@ -1,6 +1,7 @@
 #include "frmAccounts.h"
 
 #include "Colours.h"
+#include "DamagedFileOffer.h"
 #include "platform/BusyIndicator.h"
 #include "platform/Clock.h"
 #include "platform/DatePicker.h"
@@ -8,6 +9,7 @@
 #include "platform/FormLayout.h"
 #include "platform/LynxGrid.h"
 #include "platform/Twips.h"
+#include "startup/Settings.h"
 #include "store/ValueText.h"
 
 #include <QFrame>
@@ -31,7 +33,8 @@ bool isEnter(int key) {
 
 frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProfile& profile, QWidget* parent)
     : QWidget(parent), m_db(db), m_settings(settings), m_profile(profile),
-      m_busy(std::make_unique<BusyIndicator>(this)) {
+      m_busy(std::make_unique<BusyIndicator>(this)),
+      m_damagedFileOffer(std::make_unique<DamagedFileOffer>(db, settings.dbPassword)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Orvane Admin Panel #100620"));
     QFont tahoma(QStringLiteral("Tahoma"));

@@ -16,6 +16,7 @@ class QTimer;
 namespace orvane {
 
 class BusyIndicator;
+class DamagedFileOffer;
 class Database;
 class DatePicker;
 class FlatButton;
@@ -180,6 +181,8 @@ private:
     void run(const char* name, void (frmAccounts::*procedure)());
 
     std::unique_ptr<BusyIndicator> m_busy;
+    // A damaged file's first error becomes the offer to repair it.
+    std::unique_ptr<DamagedFileOffer> m_damagedFileOffer;
 };
 
 } // namespace orvane

@@ -19,6 +19,11 @@ void applyPragma(sqlite3* db, const char* sql) {
 
 } // namespace
 
+bool isDamagedFileError(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 std::unique_ptr<Database> Database::open(const QString& path, const QString& password, OpenMode mode) {
     const bool exists = QFileInfo::exists(path);
     if (mode == OpenMode::CreateNew && exists)
@@ -34,7 +39,10 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
     int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     auto guard = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
     if (rc != SQLITE_OK)
-        throw DbError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + QStringLiteral(": ") + path);
+        throw DbError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) +
+                              QStringLiteral(": ") + path);
+    // Before the first read: a file that another program holds for a moment is waited for, not refused.
+    sqlite3_busy_timeout(db, 5000);
 
     const QByteArray key = password.toUtf8();
     rc = sqlite3_key(db, key.constData(), int(key.size()));
@@ -43,43 +51,91 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
 
     // Part of the file format: every file of this program is written and read with these pages.
     applyPragma(db, "PRAGMA cipher_page_size = 4096");
-    // Reading the schema is the first access that needs the key: a wrong password or a file that is
-    // not a database fails here, before anything is written.
-    applyPragma(db, "SELECT count(*) FROM sqlite_master");
+    if (mode == OpenMode::Existing) {
+        // The first page is the first read that needs the key: a wrong password or a file that is not a
+        // database of ours fails here. Reading a header value does not read the rest of the schema.
+        try {
+            applyPragma(db, "PRAGMA schema_version");
+        } catch (const DbError& error) {
+            if (!isDamagedFileError(error.number()))
+                throw DbError(error.number(), QStringLiteral("The database file %1 could not be read. %2")
+                                                  .arg(path, error.description()));
+            throw DbError(
+                error.number(),
+                QStringLiteral("The database file %1 could not be opened: the DbPassword in settings.ini "
+                               "does not open it (or it is not a database of this program). %2")
+                    .arg(path, error.description()));
+        }
+        // The first page opened with the key; a page that fails from here on is a damaged file.
+        try {
+            applyPragma(db, "SELECT count(*) FROM sqlite_master");
+        } catch (const DbError& error) {
+            throw DbError(error.number(),
+                          (isDamagedFileError(error.number())
+                               ? QStringLiteral("The database file %1 is damaged: its list of "
+                                                "tables cannot be read. %2")
+                               : QStringLiteral("The database file %1 could not be read. %2"))
+                              .arg(path, error.description()));
+        }
+    } else {
+        applyPragma(db, "SELECT count(*) FROM sqlite_master");
+    }
     applyPragma(db, "PRAGMA cache_size = -32768");
     applyPragma(db, "PRAGMA temp_store = MEMORY");
-    sqlite3_busy_timeout(db, 5000);
 
     return std::unique_ptr<Database>(new Database(guard.release(), path));
 }
 
-Database::~Database() { sqlite3_close(m_db); }
+Database::~Database() {
+    sqlite3_close_v2(m_db);
+}
+
+void Database::close() {
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Database::reopen(const QString& password) {
+    std::unique_ptr<Database> fresh = open(m_path, password, OpenMode::Existing);
+    sqlite3_close_v2(m_db);
+    m_db = std::exchange(fresh->m_db, nullptr);
+    m_damaged = false;
+}
 
 void Database::execute(const QString& sql, const QVariantList& params) {
-    Statement statement(m_db, sql);
+    Statement statement(m_db, sql, &m_damaged);
     statement.bindAll(params);
     while (statement.step()) {
     }
 }
 
 Recordset Database::openRecordset(const QString& sql, const QVariantList& params) {
-    Statement statement(m_db, sql);
+    Statement statement(m_db, sql, &m_damaged);
     statement.bindAll(params);
     return Recordset(std::move(statement));
 }
 
-Statement Database::prepare(const QString& sql) { return Statement(m_db, sql); }
+Statement Database::prepare(const QString& sql) {
+    return Statement(m_db, sql, &m_damaged);
+}
 
 bool Database::tableExists(const QString& table) {
-    Recordset rs = openRecordset(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
-                                                "COLLATE NOCASE"),
-                                 {table});
+    Recordset rs =
+        openRecordset(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                     "COLLATE NOCASE"),
+                      {table});
     return !rs.eof();
 }
 
-void Database::begin() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
-void Database::commit() { execute(QStringLiteral("COMMIT")); }
-void Database::rollback() { execute(QStringLiteral("ROLLBACK")); }
+void Database::begin() {
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+void Database::commit() {
+    execute(QStringLiteral("COMMIT"));
+}
+void Database::rollback() {
+    execute(QStringLiteral("ROLLBACK"));
+}
 
 Transaction::~Transaction() {
     if (!m_done) {

@@ -18,6 +18,10 @@ public:
     using AppError::AppError;
 };
 
+// True for the engine's codes that say the file's pages cannot be read as written: SQLITE_CORRUPT, and
+// SQLITE_NOTADB once the file has been opened with its key (a page that fails its check).
+bool isDamagedFileError(int code);
+
 // The one open handle on the local encrypted database file.
 class Database {
 public:
@@ -44,11 +48,20 @@ public:
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
+    // Whether a statement since the open reported the file damaged.
+    bool isDamaged() const { return m_damaged; }
+    // Releases the file (statements still open end with their own lifetime); every later use fails
+    // until reopen().
+    void close();
+    // Opens the file at path() again, as an existing file, in place of the handle held so far.
+    void reopen(const QString& password);
+
 private:
     Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
 
     sqlite3* m_db;
     QString m_path;
+    bool m_damaged = false;
 };
 
 // Begins a transaction; rolls it back unless commit() was called, so an exception leaves the file as it was.

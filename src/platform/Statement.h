@@ -11,7 +11,8 @@ namespace orvane {
 // One prepared statement, owned for its lifetime. Parameters are bound, never pasted into the text.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql);
+    // damaged, when given, is set once a step reports the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB).
+    Statement(sqlite3* db, const QString& sql, bool* damaged = nullptr);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -36,6 +37,7 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    bool* m_damaged = nullptr;
 };
 
 } // namespace orvane

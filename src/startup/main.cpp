@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
         store = openLocalStore(QApplication::applicationDirPath());
     } catch (const SettingsError& error) {
         return fail(error.message());
-    } catch (const DbError& error) {
+    } catch (const AppError& error) {
         return fail(error.description());
     }
 

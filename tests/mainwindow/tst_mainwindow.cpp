@@ -1,3 +1,4 @@
+#include "DamagedFile.h"
 #include "TestDatabase.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/Clock.h"
@@ -8,6 +9,8 @@
 #include "platform/Twips.h"
 #include "startup/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -190,6 +193,47 @@ private slots:
                                                          .arg(textPixels)));
             }
         }
+    }
+
+    void damagedFile_isToldOnceAndRepairedOnRequest() {
+        // Notifications of the clock's day, one page of them damaged.
+        test::addLongNotifications(m_store->db(), 40, QDate(2026, 5, 14));
+        test::flipByteInPage(m_store->path(), test::pageCount(m_store->path()) - 4);
+        m_store->reopen();
+        m_settings.dbPassword = test::testDbPassword();
+        auto window = openWindow();
+        MessageBox::takeRecorded();
+
+        MessageBox::queueAnswer(true);
+        click(*window, 10);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeRecorded();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[0].text.contains(u"is damaged"_qs) && boxes[0].text.contains(m_store->path()),
+                 qPrintable(boxes[0].text));
+        QVERIFY(!boxes[0].text.startsWith(u"Error"_qs));
+        QVERIFY2(boxes[1].text.contains(u"Press Refresh"_qs), qPrintable(boxes[1].text));
+        QVERIFY(QFile::exists(m_store->path() + u".damaged-20260514-140500"_qs));
+
+        // The same window reads the new file: the notifications that could be read are listed.
+        click(*window, 10);
+        QVERIFY(MessageBox::takeRecorded().isEmpty());
+        QVERIFY(window->Grid10->ItemCount() >= 36 && window->Grid10->ItemCount() < 40);
+    }
+
+    void damagedFile_declined_isToldOnlyOnce() {
+        test::addLongNotifications(m_store->db(), 40, QDate(2026, 5, 14));
+        test::flipByteInPage(m_store->path(), test::pageCount(m_store->path()) - 4);
+        m_store->reopen();
+        auto window = openWindow();
+        MessageBox::takeRecorded();
+
+        click(*window, 10);
+        click(*window, 10);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeRecorded();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(boxes[0].text.contains(u"Repair the local copy"_qs));
+        QVERIFY(boxes[1].text.startsWith(u"Error "_qs));
+        QCOMPARE(QDir(m_store->folder()).entryList(QDir::Files), QStringList{u"Ferrow12.mdb"_qs});
     }
 
     void storePerformance_keepsPreviousPanel() {

@@ -1,3 +1,4 @@
+#include "DamagedFile.h"
 #include "TestDatabase.h"
 #include "startup/AppPaths.h"
 #include "startup/Settings.h"
@@ -5,7 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QTest>
+#include <future>
+#include <optional>
+#include <thread>
 
 using namespace orvane;
 
@@ -17,7 +23,23 @@ void writeFile(const QString& path, const QByteArray& text) {
     file.write(text);
 }
 
-QProcessEnvironment emptyEnv() { return QProcessEnvironment(); }
+QProcessEnvironment emptyEnv() {
+    return QProcessEnvironment();
+}
+
+void writeSettings(const QString& folder, const QString& password) {
+    writeFile(settingsPathIn(folder),
+              "ServiceHost=h\nFcmServerKey=k\nDbPassword=" + password.toUtf8() + "\n");
+}
+
+// A file whose list of tables runs past the first page (a view with a long text), with a byte of that
+// part flipped: the key opens the first page, the rest of the schema fails its check.
+void damageTheListOfTables(test::TestDatabase& t) {
+    t.db().execute(QStringLiteral("CREATE VIEW LongView AS SELECT '") + QString(12000, u'x') +
+                   QStringLiteral("' AS a"));
+    t.reopen();
+    test::flipByteInPage(t.path(), test::pageCount(t.path()));
+}
 
 } // namespace
 
@@ -54,9 +76,10 @@ private slots:
     void missingSetting_namesItAndShowsNoSecret_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("host") << QByteArray("DbPassword=sekrit-pw\nFcmServerKey=sekrit-key\n") << "ServiceHost";
-        QTest::newRow("password empty") << QByteArray("ServiceHost=h\nDbPassword=\nFcmServerKey=sekrit-key\n")
-                                        << "DbPassword";
+        QTest::newRow("host") << QByteArray("DbPassword=sekrit-pw\nFcmServerKey=sekrit-key\n")
+                              << "ServiceHost";
+        QTest::newRow("password empty")
+            << QByteArray("ServiceHost=h\nDbPassword=\nFcmServerKey=sekrit-key\n") << "DbPassword";
         QTest::newRow("key") << QByteArray("ServiceHost=h\nDbPassword=sekrit-pw\n") << "FcmServerKey";
     }
     void missingSetting_namesItAndShowsNoSecret() {
@@ -99,6 +122,106 @@ private slots:
         } catch (const DbError& error) {
             QVERIFY(!error.description().contains(QStringLiteral("wrong-secret")));
         }
+    }
+
+    void openFailure_namesTheFileAndTellsPasswordFromDamage_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("wrong password") << "password"
+                                        << "the DbPassword in settings.ini does not open it";
+        QTest::newRow("not a database") << "foreign"
+                                        << "the DbPassword in settings.ini does not open it";
+        QTest::newRow("empty file") << "empty"
+                                    << "is not a database of this program";
+        QTest::newRow("damaged list of tables") << "schema"
+                                                << "is damaged";
+    }
+    void openFailure_namesTheFileAndTellsPasswordFromDamage() {
+        QFETCH(QString, damage);
+        QFETCH(QString, told);
+        test::TestDatabase t;
+        QString password = test::testDbPassword();
+        if (damage == u"password")
+            password = QStringLiteral("wrong-secret");
+        else if (damage == u"foreign")
+            writeFile(t.path(), QByteArray(8192, 'Z'));
+        else if (damage == u"empty")
+            writeFile(t.path(), QByteArray());
+        else
+            damageTheListOfTables(t);
+        writeSettings(t.folder(), password);
+        try {
+            openLocalStore(t.folder(), emptyEnv());
+            QFAIL("the file was opened");
+        } catch (const DbError& error) {
+            QVERIFY2(error.description().contains(t.path()), qPrintable(error.description()));
+            QVERIFY2(error.description().contains(told), qPrintable(error.description()));
+            QVERIFY(!error.description().contains(QStringLiteral("wrong-secret")));
+        }
+    }
+
+    void fileLockedForAMoment_isWaitedFor() {
+        test::TestDatabase t;
+        writeSettings(t.folder(), test::testDbPassword());
+        std::promise<void> locked;
+        std::thread other([&] {
+            // Another program holds the file, then lets it go.
+            auto db = Database::open(t.path(), test::testDbPassword());
+            db->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            db->execute(QStringLiteral("COMMIT"));
+        });
+        locked.get_future().wait();
+        QString failure;
+        try {
+            openLocalStore(t.folder(), emptyEnv());
+        } catch (const AppError& error) {
+            failure = error.description();
+        }
+        other.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void secondPanelOnTheSameFile_isRefused() {
+        test::TestDatabase t;
+        writeSettings(t.folder(), test::testDbPassword());
+        std::optional<StartupResult> first = openLocalStore(t.folder(), emptyEnv());
+        try {
+            openLocalStore(t.folder(), emptyEnv());
+            QFAIL("a second panel opened the file");
+        } catch (const AlreadyOpenError& error) {
+            QCOMPARE(error.description(), QStringLiteral("The panel is already open on ") + t.path());
+        }
+        first.reset();
+        QVERIFY(openLocalStore(t.folder(), emptyEnv()).localDb);
+    }
+
+    void lockOfAPanelThatDied_isTakenOver() {
+        test::TestDatabase t;
+        writeSettings(t.folder(), test::testDbPassword());
+        // A lock file as a panel writes it, naming a process that has ended.
+        const QString lockPath = lockPathFor(t.path());
+        QByteArray content;
+        {
+            QLockFile lock(lockPath);
+            QVERIFY(lock.tryLock(0));
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            content = file.readAll();
+        }
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 deadPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QList<QByteArray> lines = content.split('\n');
+        lines[0] = QByteArray::number(deadPid);
+        writeFile(lockPath, lines.join('\n'));
+
+        const StartupResult result = openLocalStore(t.folder(), emptyEnv());
+        QVERIFY(result.localDb);
+        QVERIFY(result.lock && result.lock->isLocked());
     }
 
     void openLocalStore_emptyFile_isReportedAsMissingTables() {

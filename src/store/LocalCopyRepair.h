@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace orvane {
+
+class Database;
+
+// What a repair did: where the damaged file now lies and how many rows were carried over.
+struct RepairResult {
+    QString damagedCopyPath;
+    int rackRows = 0;
+    int loginRows = 0;
+    bool rowsLost = false; // some rows of Rack or Login lay in pages that could not be read
+};
+
+// Replaces a damaged local database file with a new one under the same name and key. The damaged file is
+// kept beside it as "<name>.damaged-<yyyyMMdd-HHmmss>"; nothing is deleted. The notification history
+// (Rack, which exists only here) and the last sign-in time (Login) are copied row by row as far as they can
+// be read; orders, items and groups come back with the next download. The open handle is moved to the new
+// file, so every part that shares it goes on working.
+class LocalCopyRepair {
+public:
+    LocalCopyRepair(Database& db, QString password);
+
+    // now: the moment that names the damaged copy. Throws DbError; on failure the file in use is the one
+    // that was open before (the damaged one), and no file of the user's has been removed.
+    RepairResult run(const QDateTime& now);
+
+    // The name the damaged file is kept under.
+    static QString damagedCopyPath(const QString& path, const QDateTime& now);
+
+private:
+    Database& m_db;
+    QString m_password;
+};
+
+} // namespace orvane
