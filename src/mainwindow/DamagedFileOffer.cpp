@@ -33,8 +33,7 @@ bool DamagedFileOffer::offer(QWidget* parent) {
             "the same password, and the notification history and the last sign-in time are copied "
             "over as far as they can be read. Orders, items and groups are downloaded again with "
             "Refresh.")
-            .arg(path, QFileInfo(LocalCopyRepair::damagedCopyPath(path, Clock::now())).fileName() +
-                           QStringLiteral(" (with the present date and time)"));
+            .arg(path, QFileInfo(path).fileName() + QStringLiteral(".damaged-<date>-<time>"));
     if (!MessageBox::ask(parent, question, title, QStringLiteral("Repair the local copy"),
                          QStringLiteral("Not now")))
         return true;
