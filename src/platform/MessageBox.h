@@ -22,8 +22,7 @@ public:
         Icon icon = Icon::None;
     };
 
-    static void show(QWidget* parent, const QString& text, const QString& title = QString(),
-                     Icon icon = Icon::None);
+    static void show(QWidget* parent, const QString& text, const QString& title = QString(), Icon icon = Icon::None);
     // The error box: "Error ", the number, a carriage return, a blank and the description.
     static void showError(QWidget* parent, const AppError& error, const QString& title = QString(),
                           Icon icon = Icon::Critical);
@@ -34,8 +33,8 @@ public:
                     const QString& noText, Icon icon = Icon::Warning);
     static void queueAnswer(bool yes);
 
-    // A window may answer some errors in a box of its own (a damaged file with its repair offer): the handler
-    // returns true when it did, and the error box is then not shown. An empty handler removes it.
+    // A window may answer some errors in a box of its own (a damaged file with its repair offer): the
+    // handler returns true when it did, and the error box is then not shown. An empty handler removes it.
     using ErrorHandler = std::function<bool(QWidget* parent, const AppError& error)>;
     static void setErrorHandler(ErrorHandler handler);
 
