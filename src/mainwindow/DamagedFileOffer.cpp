@@ -1,8 +1,8 @@
 #include "DamagedFileOffer.h"
 
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/MessageBox.h"
+#include "platform/base/Clock.h"
+#include "platform/db/Database.h"
+#include "platform/widgets/MessageBox.h"
 #include "store/LocalCopyRepair.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "LocalCopyRepair.h"
 
 #include "Schema.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "DamagedFile.h"
 #include "TestDatabase.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "store/LocalCopyRepair.h"
 #include "store/RowWriter.h"
 
