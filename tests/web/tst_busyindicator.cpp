@@ -57,7 +57,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         field->setFocus();
         BusyIndicator busy(&window);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         client.setProgressObserver(&busy);
 
         bool focusedWhenUp = false;
