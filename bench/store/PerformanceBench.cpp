@@ -2,7 +2,7 @@
 
 #include "Measure.h"
 #include "Report.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "views/StorePerformanceView.h"
 
 #include <sqlcipher/sqlite3.h>

@@ -2,7 +2,7 @@
 
 #include "PerformanceChart.h"
 #include "PerformancePalette.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

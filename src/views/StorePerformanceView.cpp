@@ -1,8 +1,8 @@
 #include "StorePerformanceView.h"
 
-#include "platform/Database.h"
-#include "platform/Recordset.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <QHash>
 #include <QSet>

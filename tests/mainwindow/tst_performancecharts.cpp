@@ -1,6 +1,6 @@
 #include "mainwindow/PerformanceChart.h"
 #include "mainwindow/PerformanceCharts.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

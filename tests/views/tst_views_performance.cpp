@@ -1,6 +1,6 @@
 #include "OrderLines.h"
 #include "TestDatabase.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 #include "views/DashboardView.h"
 #include "views/DateWiseSalesView.h"
 #include "views/GroupWiseSalesView.h"
