@@ -7,6 +7,11 @@ scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD"
 # The configure, build and test presets of one name (CMakePresets.json): ci, asan or default.
 preset=${1:-ci}
+build_dir=build-$preset
 cmake --preset "$preset" -G "Unix Makefiles" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --preset "$preset" -j"$(nproc)"
+# The ci preset also runs clang-tidy over the files changed since main (scripts/tidy.sh --all: every file).
+if [ "$preset" = ci ]; then
+    scripts/tidy.sh "$build_dir"
+fi
