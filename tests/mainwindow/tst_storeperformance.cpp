@@ -67,14 +67,18 @@ void compareCharts(StorePerformancePanel& panel, const StorePerformance& expecte
             QCOMPARE(ys, values(points));
         }
     }
-    QCOMPARE(values(firstSet(charts.chart(PerformanceCharts::SalesByGroup))), values(expected.salesByGroup, true));
+    QCOMPARE(values(firstSet(charts.chart(PerformanceCharts::SalesByGroup))),
+             values(expected.salesByGroup, true));
     QCOMPARE(values(firstSet(charts.chart(PerformanceCharts::TopItems))), values(expected.topItems, true));
-    QCOMPARE(values(firstSet(charts.chart(PerformanceCharts::BillsPerWeekday))), values(expected.billsPerWeekday));
+    QCOMPARE(values(firstSet(charts.chart(PerformanceCharts::BillsPerWeekday))),
+             values(expected.billsPerWeekday));
     QCOMPARE(panel.figureValue(StorePerformancePanel::TotalSales)->text(), expected.totalSales.text);
     QCOMPARE(panel.figureValue(StorePerformancePanel::Bills)->text(), expected.bills.text);
     QCOMPARE(panel.figureValue(StorePerformancePanel::AverageBill)->text(), expected.averageBill.text);
     QCOMPARE(panel.figureValue(StorePerformancePanel::ItemsSold)->text(), expected.itemsSold.text);
-    QVERIFY(panel.figureChange(StorePerformancePanel::TotalSales)->text().startsWith(expected.totalSales.changeText));
+    QVERIFY(panel.figureChange(StorePerformancePanel::TotalSales)
+                ->text()
+                .startsWith(expected.totalSales.changeText));
 }
 
 QList<OrderLine> sampleLines() {
@@ -82,14 +86,28 @@ QList<OrderLine> sampleLines() {
     // Fifteen groups over May 2026, one bill a day; the previous days of April sell less.
     for (int d = 1; d <= 14; ++d) {
         const QString g = QStringLiteral("Group %1").arg(d, 2, 10, QLatin1Char('0'));
-        lines.append(OrderLine{.date = day(2026, 5, d), .vchNo = 100 + d, .name = s(u"Ann"),
-                               .item = QString(QStringLiteral("Item ") + g), .group = g, .qty = d,
+        lines.append(OrderLine{.date = day(2026, 5, d),
+                               .vchNo = 100 + d,
+                               .name = s(u"Ann"),
+                               .item = QString(QStringLiteral("Item ") + g),
+                               .group = g,
+                               .qty = d,
                                .amount = 10.5 * d});
-        lines.append(OrderLine{.date = day(2026, 4, 30).addDays(-d), .vchNo = d, .name = s(u"Bob"),
-                               .item = s(u"Tea"), .group = s(u"Drinks"), .qty = 1, .amount = 4.25});
+        lines.append(OrderLine{.date = day(2026, 4, 30).addDays(-d),
+                               .vchNo = d,
+                               .name = s(u"Bob"),
+                               .item = s(u"Tea"),
+                               .group = s(u"Drinks"),
+                               .qty = 1,
+                               .amount = 4.25});
     }
-    lines.append(OrderLine{.date = day(2026, 5, 14), .vchNo = 200, .name = s(u"Cy"), .item = s(u"tea"),
-                           .group = s(u"DRINKS"), .qty = 2, .amount = 9});
+    lines.append(OrderLine{.date = day(2026, 5, 14),
+                           .vchNo = 200,
+                           .name = s(u"Cy"),
+                           .item = s(u"tea"),
+                           .group = s(u"DRINKS"),
+                           .qty = 2,
+                           .amount = 9});
     return lines;
 }
 
@@ -151,7 +169,8 @@ private slots:
         // Behind the side bar and the date bar, as fra1 is.
         QVERIFY(window->children().indexOf(panel) < window->children().indexOf(window->Frame3));
         // Today is 14-05-2026 in both pickers.
-        compareCharts(*window->fra9, StorePerformanceView(m_store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)));
+        compareCharts(*window->fra9,
+                      StorePerformanceView(m_store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)));
         QVERIFY(MessageBox::takeRecorded().isEmpty());
     }
 
@@ -176,7 +195,8 @@ private slots:
         const StorePerformance expected = StorePerformanceView(m_store->db()).compute(from, to);
         compareCharts(*window->fra9, expected);
         for (int c = 0; c < 4; ++c)
-            QCOMPARE(window->fra9->charts()->chart(PerformanceCharts::Chart(c))->showsNoSales(), !expected.hasSales);
+            QCOMPARE(window->fra9->charts()->chart(PerformanceCharts::Chart(c))->showsNoSales(),
+                     !expected.hasSales);
     }
 
     void refresh_downloadsOrdersThenRecomputes() {
