@@ -12,13 +12,14 @@ namespace orvane {
 
 namespace {
 
-// Inside the panel, the area that fra1's grid takes (120,120, 16655 x 7475 twips), a little inset.
+// Inside the panel (17655 x 9375 twips): as wide as fra1's grid (16655 from 120), a little inset, and down
+// to the panel's foot.
 constexpr double contentLeft = 240;
 constexpr double contentTop = 240;
 constexpr double contentWidth = 16535;
-constexpr double figuresHeight = 1260;
+constexpr double figuresHeight = 1080;
 constexpr double chartsTop = contentTop + figuresHeight + 120;
-constexpr double chartsHeight = 120 + 7475 - chartsTop;
+constexpr double chartsHeight = 9375 - 240 - chartsTop;
 
 QLabel* label(QWidget* parent, const QFont& font, const QColor& colour) {
     auto* l = new QLabel(parent);
@@ -59,8 +60,8 @@ StorePerformancePanel::StorePerformancePanel(Database& db, QWidget* parent) : QF
         column->setSpacing(0);
         QLabel* caption = label(tile, palette::font(12), palette::text());
         caption->setText(captions.at(i));
-        m_values[i] = label(tile, palette::font(22, true), palette::text());
-        m_changes[i] = label(tile, palette::font(10.5), palette::text());
+        m_values[i] = label(tile, palette::font(20, true), palette::text());
+        m_changes[i] = label(tile, palette::font(10), palette::text());
         column->addWidget(caption);
         column->addWidget(m_values[i]);
         column->addWidget(m_changes[i]);
@@ -77,8 +78,8 @@ void StorePerformancePanel::recompute(const QDate& from, const QDate& to) {
                                                           &m_shown.averageBill, &m_shown.itemsSold};
     for (int i = 0; i < 4; ++i) {
         m_values[i]->setText(figures[i]->text);
-        m_changes[i]->setText(figures[i]->changeText + QStringLiteral("   against ") +
-                              figures[i]->previousText + QStringLiteral(" in the previous period"));
+        m_changes[i]->setText(figures[i]->changeText + QStringLiteral("   (previous period: ") +
+                              figures[i]->previousText + QLatin1Char(')'));
     }
     m_charts->show(m_shown);
 }
