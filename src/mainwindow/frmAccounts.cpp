@@ -1,7 +1,11 @@
 #include "frmAccounts.h"
 
 #include "Colours.h"
+<<<<<<< HEAD
 #include "DamagedFileOffer.h"
+=======
+#include "StorePerformancePanel.h"
+>>>>>>> main
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/widgets/BusyIndicator.h"
@@ -49,6 +53,7 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     buildGridPanels();
     buildNotificationPanel();
     buildControlPanel();
+    buildPerformancePanel();
     buildTopBar();
     buildSideBar();
     buildDateBar();
@@ -120,8 +125,8 @@ void frmAccounts::Timer1_Timer() {
 }
 
 QFrame* frmAccounts::panelOf(int entry) const {
-    const std::array<QFrame*, 13> panels{fra0, fra1, fra2,    fra3,  fra4,  fra5, fra6,
-                                         fra7, fra8, nullptr, fra10, fra11, fra12};
+    const std::array<QFrame*, 13> panels{fra0, fra1, fra2, fra3,  fra4,  fra5, fra6,
+                                         fra7, fra8, fra9, fra10, fra11, fra12};
     return entry >= 0 && entry < 13 ? panels[entry] : nullptr;
 }
 
@@ -146,7 +151,8 @@ void frmAccounts::GetButtonColour(int index) {
         // The hover text follows, or a selected entry under the mouse would draw white on white.
         cmdSideBar[i]->setForeColorHover(fore);
     }
-    for (QFrame* panel : {fra1, fra2, fra3, fra4, fra5, fra6, fra7, fra8, fra10, fra11})
+    for (QFrame* panel :
+         {fra1, fra2, fra3, fra4, fra5, fra6, fra7, fra8, static_cast<QFrame*>(fra9), fra10, fra11})
         setBackColor(panel, colours::paleBlue());
 }
 
@@ -159,7 +165,7 @@ void frmAccounts::showOnly(QFrame* panel) {
 
 void frmAccounts::GetButtonValue() {
     const int entry = selectedEntry();
-    if (entry < 0 || entry == 9)
+    if (entry < 0)
         return;
     const int w = Frame3->width();
     const int h = fraCreateAccount->height() + Frame2->height();
@@ -172,6 +178,8 @@ void frmAccounts::GetButtonValue() {
             grid->resize(entry == 10 ? twips(9600) : panel->width() - twips(1000),
                          panel->height() - twips(1900));
             grid->ColForceFit();
+            panel->lower();
+        } else if (entry == 9) {
             panel->lower();
         }
     }
@@ -213,11 +221,14 @@ void frmAccounts::runLoaders(int entry) {
     case 10:
         run("GetLoadGrid10", &frmAccounts::GetLoadGrid10);
         break;
+    case 9:
+        run("GetLoadPerformance", &frmAccounts::GetLoadPerformance);
+        break;
     case 11:
         run("GetLoadGrid11", &frmAccounts::GetLoadGrid11);
         break;
     default:
-        break; // 7, 8, 9 and 12 load nothing
+        break; // 7, 8 and 12 load nothing
     }
 }
 
@@ -234,6 +245,12 @@ void frmAccounts::cmdRefresh_Click() {
     case 6:
         run("GetQueryItemGroup", &frmAccounts::GetQueryItemGroup);
         run("GetLoadAllItemGroup", &frmAccounts::GetLoadAllItemGroup);
+        break;
+    case 9:
+        // The charts show the new orders at once: they are the panel in view.
+        run("GetQueryMyOrder", &frmAccounts::GetQueryMyOrder);
+        run("GetLoadGrid1", &frmAccounts::GetLoadGrid1);
+        run("GetLoadPerformance", &frmAccounts::GetLoadPerformance);
         break;
     default:
         run("GetQueryMyOrder", &frmAccounts::GetQueryMyOrder);
