@@ -1,11 +1,8 @@
 #include "frmAccounts.h"
 
 #include "Colours.h"
-<<<<<<< HEAD
 #include "DamagedFileOffer.h"
-=======
 #include "StorePerformancePanel.h"
->>>>>>> main
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/widgets/BusyIndicator.h"
