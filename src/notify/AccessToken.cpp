@@ -3,8 +3,8 @@
 #include "PushAcceptance.h"
 #include "PushMessage.h"
 #include "ServiceAccount.h"
-#include "platform/HttpClient.h"
-#include "platform/Json.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Json.h"
 #include "web/ServiceAddress.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "NotificationHistory.h"
 #include "PushChannel.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 namespace orvane {
 

@@ -6,7 +6,7 @@
 #include "PushSender.h"
 #include "PushV1.h"
 #include "ServiceAccount.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 #include <QDir>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "PushAcceptance.h"
 #include "PushEndpoint.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "startup/Settings.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"

@@ -2,7 +2,7 @@
 
 #include "PushAcceptance.h"
 #include "PushEndpoint.h"
-#include "platform/Json.h"
+#include "platform/net/Json.h"
 
 #include <QDir>
 #include <QFile>

@@ -58,7 +58,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, message);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         PushChannel channel(m_service->settings());
         sendAndRecordNotification(store.db(), client, channel, notification(title, message));
 
@@ -88,7 +88,7 @@ private slots:
 
     void accepted_idsCountFromZero() {
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         PushChannel channel(m_service->settings());
         QString held;
         for (int i = 0; i < 3; ++i)
@@ -101,7 +101,7 @@ private slots:
     void status500_recordsNothing() {
         m_service->failWithStatus(StandInEndpoint::Push, 500);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         PushChannel channel(m_service->settings());
         try {
             sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
@@ -116,7 +116,7 @@ private slots:
         Settings settings = m_service->settings();
         settings.fcmServerKey = u"AAAAwrongkey:APA91b-not-the-right-one_0123456789"_qs;
         TestDatabase store;
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         PushChannel channel(settings);
         try {
             sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
@@ -135,7 +135,7 @@ private slots:
     void reportedFailure_recordsNothing() {
         m_service->replyWithBody(StandInEndpoint::Push, "{\"error\":\"TopicsMessageRateExceeded\"}", 200);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         PushChannel channel(m_service->settings());
         try {
             sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
@@ -150,7 +150,7 @@ private slots:
         Settings settings = m_service->settings();
         settings.pushEndpoint = u"https://127.0.0.1:"_qs + QString::number(closedPort()) + u"/fcm/send"_qs;
         TestDatabase store;
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         PushChannel channel(settings);
         try {
             sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
@@ -164,7 +164,7 @@ private slots:
     void timeOut_recordsNothing() {
         m_service->answerNothing(StandInEndpoint::Push);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         PushChannel channel(m_service->settings());
         client.setIdleTimeout(std::chrono::milliseconds(300));
         try {

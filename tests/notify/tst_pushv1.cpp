@@ -152,7 +152,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QByteArray, body);
         TestDatabase store;
-        HttpClient client(settings());
+        HttpClient client(settings().trustedCertificates);
         PushChannel channel(settings());
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         sendAndRecordNotification(store.db(), client, channel, notification(title, message));
@@ -208,7 +208,7 @@ private slots:
 
     void token_isReusedForTheNextSend() {
         TestDatabase store;
-        HttpClient client(settings());
+        HttpClient client(settings().trustedCertificates);
         PushChannel channel(settings());
         sendAndRecordNotification(store.db(), client, channel, notification(u"one"_qs, u"m"_qs));
         sendAndRecordNotification(store.db(), client, channel, notification(u"two"_qs, u"m"_qs, u"105"_qs));
@@ -222,7 +222,7 @@ private slots:
     void tokenNearItsExpiry_isRenewedBeforeTheSend() {
         m_service->giveShortLivedTokens(30, 1); // less than the minute kept in hand
         TestDatabase store;
-        HttpClient client(settings());
+        HttpClient client(settings().trustedCertificates);
         PushChannel channel(settings());
         sendAndRecordNotification(store.db(), client, channel, notification(u"one"_qs, u"m"_qs));
         sendAndRecordNotification(store.db(), client, channel, notification(u"two"_qs, u"m"_qs));
@@ -235,7 +235,7 @@ private slots:
 
     void tokenExpiredBetweenSends_isRenewedOnceSilently() {
         TestDatabase store;
-        HttpClient client(settings());
+        HttpClient client(settings().trustedCertificates);
         PushChannel channel(settings());
         sendAndRecordNotification(store.db(), client, channel, notification(u"one"_qs, u"m"_qs));
         m_service->treatTokensAsExpired(1);
@@ -345,7 +345,7 @@ private slots:
         }
 
         TestDatabase store;
-        HttpClient client(s);
+        HttpClient client(s.trustedCertificates);
         PushChannel channel(s);
         try {
             sendAndRecordNotification(store.db(), client, channel,
@@ -405,7 +405,7 @@ private slots:
         ::close(redirected);
         {
             TestDatabase store;
-            HttpClient client(s);
+            HttpClient client(s.trustedCertificates);
             PushChannel channel(s);
             sendAndRecordNotification(store.db(), client, channel, notification(u"one"_qs, u"m"_qs));
             sendAndRecordNotification(store.db(), client, channel, notification(u"two"_qs, u"m"_qs));
