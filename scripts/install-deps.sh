@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config ccache
+    cmake g++ make pkg-config ccache clang-tidy
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlcipher-dev
     libssl-dev
