@@ -22,6 +22,7 @@ class DatePicker;
 class FlatButton;
 class HttpClient;
 class LynxGrid;
+class PushChannel;
 class RoundedShape;
 class StorePerformancePanel;
 struct Settings;
@@ -185,6 +186,7 @@ private:
     void run(const char* name, void (frmAccounts::*procedure)());
 
     std::unique_ptr<BusyIndicator> m_busy;
+    std::unique_ptr<PushChannel> m_push; // holds the push service's access token between sends
     // A damaged file's first error becomes the offer to repair it.
     std::unique_ptr<DamagedFileOffer> m_damagedFileOffer;
 };

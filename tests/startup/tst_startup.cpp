@@ -97,6 +97,24 @@ private slots:
         }
     }
 
+    void serviceAccount_makesTheServerKeyOptional() {
+        QTemporaryDir dir;
+        const QString ini = settingsPathIn(dir.path());
+        writeFile(ini, "ServiceHost=h\nDbPassword=pw\nPushServiceAccount=/file/key.json\n"
+                       "PushTokenEndpoint=https://127.0.0.1:1/token\n");
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ORVANE_PUSHSERVICEACCOUNT"), QStringLiteral("/env/key.json"));
+        env.insert(QStringLiteral("ORVANE_PUSHV1ENDPOINT"), QStringLiteral("https://127.0.0.1:2"));
+        const Settings s = Settings::load(ini, env);
+        QVERIFY(s.fcmServerKey.isEmpty());
+        QCOMPARE(s.pushServiceAccount, u"/env/key.json");
+        QCOMPARE(s.pushTokenEndpoint, u"https://127.0.0.1:1/token");
+        QCOMPARE(s.pushV1Endpoint, u"https://127.0.0.1:2");
+        const Settings fromFile = Settings::load(ini, emptyEnv());
+        QCOMPARE(fromFile.pushServiceAccount, u"/file/key.json");
+        QCOMPARE(fromFile.pushV1Endpoint, Settings::defaultPushV1Endpoint());
+    }
+
     void openLocalStore_opensTheFileBesideTheProgram() {
         orvane::test::TestDatabase t;
         writeFile(settingsPathIn(t.folder()), "ServiceHost=h\nFcmServerKey=k\nDbPassword=" +
