@@ -6,6 +6,7 @@ packages=(
     cmake g++ make pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlcipher-dev
+    libsimdjson-dev
     openssl
     fonts-crosextra-carlito
 )
