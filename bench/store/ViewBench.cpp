@@ -78,14 +78,16 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
          "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
          " WHERE TransactionType = 'Order'"
-         " GROUP BY \"Date\", VchNo, FarmerName, Address, OT1, OM1, ContactNo1, SubType"
+         " GROUP BY \"Date\", VchNo, FarmerName COLLATE NOCASE, Address COLLATE NOCASE,"
+         " OT1 COLLATE NOCASE, OM1 COLLATE NOCASE, ContactNo1 COLLATE NOCASE, SubType COLLATE NOCASE"
          " ORDER BY VchNo DESC",
          [&](const QDate&, const QDate&) { return myOrders.rows(); }},
         {QStringLiteral("My Orders streamed (GridFiller)"), window.Grid1, false,
          "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
          " WHERE TransactionType = 'Order'"
-         " GROUP BY \"Date\", VchNo, FarmerName, Address, OT1, OM1, ContactNo1, SubType"
+         " GROUP BY \"Date\", VchNo, FarmerName COLLATE NOCASE, Address COLLATE NOCASE,"
+         " OT1 COLLATE NOCASE, OM1 COLLATE NOCASE, ContactNo1 COLLATE NOCASE, SubType COLLATE NOCASE"
          " ORDER BY VchNo DESC",
          nullptr,
          [&](LynxGrid& grid) {

@@ -293,7 +293,8 @@ JsonArrayStream::JsonArrayStream(const QList<QByteArray>& keys, RecordHandler ha
         d->keys.emplace_back(key.constData(), size_t(key.size()));
     d->members.resize(d->keys.size());
     d->handler = std::move(handler);
-    d->parser.allocate(size_t(1) << 20, kMaxDepth);
+    // Without room now, the first batch asks for it again (and a refusal reads through ParseJson).
+    [[maybe_unused]] const simdjson::error_code allocated = d->parser.allocate(size_t(1) << 20, kMaxDepth);
 }
 
 JsonArrayStream::~JsonArrayStream() = default;

@@ -161,7 +161,7 @@ const QList<QByteArray> kTexts = {R"("Asha")",
                                   R"("  spaced  ")",
                                   R"("Ünïcödé ✓")",
                                   R"("emoji 😀")",
-                                  R"("tab\tquote\"back\\slash")",
+                                  "\"tab\\tquote\\\"back\\\\slash\"",
                                   R"("\u0000nul")",
                                   R"("\u00e9scaped \ud83d\ude00")",
                                   "12.5",
@@ -251,9 +251,13 @@ QByteArray generate(const QList<Member>& members, int records, quint32 seed) {
             QByteArray key = m.key;
             // Now and then a key written with an escape, or named twice (the last one counts).
             if (random() % 23 == 0)
-                key.replace(0, 1, "\\u00" + QByteArray::number(key.at(0), 16));
-            if (random() % 29 == 0)
-                parts << '"' + m.key + "\":\"first of two\"";
+                key.replace(0, 1, QByteArray("\\u00" + QByteArray::number(key.at(0), 16)));
+            // Parts are shuffled, so either may come last: both readings must take the same one.
+            if (random() % 29 == 0) {
+                const QByteArray& other = m.values[int(random() % quint32(m.values.size()))];
+                if (other != "-")
+                    parts << '"' + m.key + "\":" + other;
+            }
             parts << '"' + key + "\":" + v;
         }
         if (random() % 7 == 0)

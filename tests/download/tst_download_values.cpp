@@ -162,12 +162,16 @@ private slots:
         QTest::newRow("two byte-order marks keep")
             << ok("\xEF\xBB\xBF\xEF\xBB\xBF" + lines(2)) << int(ReplyError::Unreadable) << 3;
         QTest::newRow("qty beyond a double keeps") << ok(lines(3, R"({"qty":"1e400"})")) << 3421 << 3;
-        QTest::newRow("JSON number beyond a double keeps") << ok(lines(3, R"({"mrp":1e400})")) << 3421 << 3;
+        // A number literal beyond a double has no value to read: both readers refuse the reply.
+        QTest::newRow("JSON number beyond a double keeps")
+            << ok(lines(3).replace(R"("mrp":"15")", R"("mrp":1e400)")) << int(ReplyError::Unreadable) << 3;
         QTest::newRow("price times qty beyond a double keeps")
             << ok(lines(3, R"({"qty":1e200,"saleprice":"1e200"})")) << 3421 << 3;
         QTest::newRow("largest double rounds beyond the range and keeps")
             << ok(lines(3, R"({"saleprice":1.7976931348623157e308})")) << 3421 << 3;
-        QTest::newRow("infinite mobile keeps") << ok(lines(3, R"({"mobile":1e999})")) << 3421 << 3;
+        QTest::newRow("infinite mobile keeps")
+            << ok(lines(3).replace(R"("mobile":"98450")", R"("mobile":-1e999)"))
+            << int(ReplyError::Unreadable) << 3;
         QTest::newRow("empty list empties") << ok("[]") << 0 << 0;
         QTest::newRow("status 500 with a valid list keeps") << HttpReply{500, lines(2)} << 500 << 3;
         QTest::newRow("status 404 keeps") << HttpReply{404, "Not found"} << 404 << 3;

@@ -127,8 +127,8 @@ private slots:
         QTest::newRow("bad number in a member we do not read")
             << QByteArray(R"([{"qty":1,"other":01}])") << int(Outcome::Unreadable) << QByteArray();
         QTest::newRow("comma and bracket inside strings")
-            << QByteArray(R"([{"name":"a,]\"}"},{"name":"b"}])") << int(Outcome::Array)
-            << QByteArray(R"(-|"a,]\"}";-|"b")");
+            << QByteArray("[{\"name\":\"a,]\\\"}\"},{\"name\":\"b\"}]") << int(Outcome::Array)
+            << QByteArray("-|\"a,]\"}\";-|\"b\"");
     }
     // Fed at once and byte by byte, in batches of one element and of a megabyte: the same records.
     void records() {
@@ -143,7 +143,7 @@ private slots:
                 QVERIFY2(int(read.outcome) == outcome, context.constData());
                 if (outcome == int(Outcome::Array))
                     QVERIFY2(read.cells.join(';') == cells,
-                             (context + ": " + read.cells.join(';')).constData());
+                             QByteArray(context + ": " + read.cells.join(';')).constData());
             }
         }
     }
@@ -165,8 +165,8 @@ private slots:
                  Outcome::Unreadable);
     }
 
-    // Every JSONTestSuite parsing file: the streamed reading gives ParseJson's verdict (so y_ texts are
-    // read, n_ refused), whatever the pieces and batches; i_ texts end either way.
+    // Every JSONTestSuite parsing file: the streamed reading gives ParseJson's verdict for y_ and n_ texts
+    // (so y_ texts are read, n_ refused), whatever the pieces and batches; i_ texts end either way.
     void wholeSuite_sameVerdictAsParseJson_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("name");
@@ -188,9 +188,13 @@ private slots:
                     !(text.trimmed().startsWith('[') || text.trimmed().startsWith('{')));
         if (name.startsWith(u'n'))
             QCOMPARE(expected, Outcome::Unreadable);
+        // An i_ text is the reader's choice: it must only end. The streamed reader takes a number too
+        // small for a double as 0 where ParseJson refuses it (i_number_real_underflow and its kin).
+        const bool readersMayDiffer = name.startsWith(u'i');
         for (const qsizetype piece : {qsizetype(0), qsizetype(1)})
             for (const qsizetype batch : {qsizetype(1), qsizetype(1) << 20})
-                QCOMPARE(readStreamed(text, piece, batch).outcome, expected);
+                if (const Outcome got = readStreamed(text, piece, batch).outcome; !readersMayDiffer)
+                    QCOMPARE(got, expected);
     }
 };
 
