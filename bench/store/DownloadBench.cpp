@@ -3,8 +3,8 @@
 #include "Measure.h"
 #include "download/OrdersDownload.h"
 #include "download/TableReplacement.h"
-#include "platform/Database.h"
-#include "platform/JsonStream.h"
+#include "platform/db/Database.h"
+#include "platform/net/JsonStream.h"
 #include "startup/Settings.h"
 #include "store/Schema.h"
 #include "web/Requests.h"
@@ -70,7 +70,7 @@ int downloadChild(const QString& dbPath) {
     settings.dbPassword = kChildPassword;
     auto db = Database::open(dbPath, kChildPassword, Database::OpenMode::CreateNew);
     createSchema(*db);
-    HttpClient client(settings);
+    HttpClient client(settings.trustedCertificates);
     const ServiceAddress address(settings);
     const double baseMiB = residentMiB();
     QElapsedTimer timer;
@@ -88,7 +88,7 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
     DownloadFigures f;
     wholeInChild(f, dbDir + QStringLiteral("/whole.db"), settings, companyId);
 
-    HttpClient client(settings);
+    HttpClient client(settings.trustedCertificates);
     client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
     const ServiceAddress address(settings);
     QElapsedTimer timer;

@@ -1,9 +1,9 @@
 #include "JsonValues.h"
 
 #include "DownloadErrors.h"
-#include "platform/Database.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
 #include "store/RowWriter.h"
-#include "store/ValueText.h"
 
 #include <QDate>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonStream.h"
+#include "platform/net/JsonStream.h"
 
 #include <QString>
 #include <QVariant>

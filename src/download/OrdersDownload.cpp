@@ -2,11 +2,11 @@
 
 #include "JsonValues.h"
 #include "TableReplacement.h"
-#include "platform/Database.h"
-#include "platform/HttpClient.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
+#include "platform/net/HttpClient.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
-#include "store/ValueText.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/HttpClient.h"
-#include "platform/JsonStream.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/JsonStream.h"
 #include "store/Schema.h"
 
 #include <QString>

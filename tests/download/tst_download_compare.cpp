@@ -7,11 +7,11 @@
 #include "download/ItemsDownload.h"
 #include "download/OrdersDownload.h"
 #include "download/TableReplacement.h"
-#include "platform/Database.h"
-#include "platform/Json.h"
+#include "platform/db/Database.h"
+#include "platform/net/Json.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 #include "web/ServiceAddress.h"
 
 #include <QJsonArray>
@@ -361,7 +361,7 @@ private slots:
         service.replyWithBody(StandInEndpoint::Orders, body);
         TestDatabase streamed;
         const Settings settings = service.settings();
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         const ServiceAddress address(settings);
         QCOMPARE(OrdersDownload(streamed.db(), client, address).run(service.companyId()).rows, 2000);
         compareTables(contents(streamed.db(), u"Inventory"_qs), contents(reference.db(), u"Inventory"_qs));

@@ -1,5 +1,5 @@
-#include "platform/Json.h"
-#include "platform/JsonStream.h"
+#include "platform/net/Json.h"
+#include "platform/net/JsonStream.h"
 
 #include <QDir>
 #include <QFile>
