@@ -22,6 +22,7 @@ class FlatButton;
 class HttpClient;
 class LynxGrid;
 class RoundedShape;
+class StorePerformancePanel;
 struct Settings;
 
 // The working window: a side bar of thirteen entries selects one of twelve panels; a date bar holds the
@@ -61,6 +62,7 @@ public:
     void GetQueryMyOrder();
     void GetQueryItems();
     void GetQueryItemGroup();
+    void GetLoadPerformance();
 
     // Store management and notifications (ManageLoaders.cpp).
     void GetLoadAllItems();
@@ -102,7 +104,7 @@ public:
     FlatButton* cmdRefresh = nullptr;
     QLabel* lblTime = nullptr;
 
-    // Panels; there is no fra9.
+    // Panels.
     QFrame* fra0 = nullptr;
     QFrame* fra1 = nullptr;
     QFrame* fra2 = nullptr;
@@ -112,6 +114,7 @@ public:
     QFrame* fra6 = nullptr;
     QFrame* fra7 = nullptr;
     QFrame* fra8 = nullptr;
+    StorePerformancePanel* fra9 = nullptr; // Store Performance
     QFrame* fra10 = nullptr;
     QFrame* fra11 = nullptr;
     QFrame* fra12 = nullptr;
@@ -158,7 +161,7 @@ public:
     FlatButton* cmdUpdate1 = nullptr;
     FlatButton* cmdUpdate2 = nullptr;
 
-    // The panel of a side-bar entry (nullptr for entry 9) and the grid it holds (nullptr for 0, 9, 12).
+    // The panel of a side-bar entry and the grid it holds (nullptr for 0, 9, 12).
     QFrame* panelOf(int entry) const;
     LynxGrid* gridOf(int entry) const;
 
@@ -173,6 +176,7 @@ private:
     void buildGridPanels();
     void buildNotificationPanel();
     void buildControlPanel();
+    void buildPerformancePanel();
     void connectEvents();
     void Form_Load();
     void showOnly(QFrame* panel);
