@@ -8,6 +8,7 @@ packages=(
     qt6-charts-dev libqt6opengl6-dev
     libsqlcipher-dev
     libsimdjson-dev
+    libssl-dev
     openssl
     fonts-crosextra-carlito
 )

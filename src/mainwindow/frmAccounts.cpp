@@ -2,6 +2,7 @@
 
 #include "Colours.h"
 #include "StorePerformancePanel.h"
+#include "notify/PushChannel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/widgets/BusyIndicator.h"
@@ -32,7 +33,7 @@ bool isEnter(int key) {
 
 frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProfile& profile, QWidget* parent)
     : QWidget(parent), m_db(db), m_settings(settings), m_profile(profile),
-      m_busy(std::make_unique<BusyIndicator>(this)) {
+      m_busy(std::make_unique<BusyIndicator>(this)), m_push(std::make_unique<PushChannel>(settings)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Orvane Admin Panel #100620"));
     QFont tahoma(QStringLiteral("Tahoma"));

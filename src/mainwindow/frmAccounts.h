@@ -21,6 +21,7 @@ class DatePicker;
 class FlatButton;
 class HttpClient;
 class LynxGrid;
+class PushChannel;
 class RoundedShape;
 class StorePerformancePanel;
 struct Settings;
@@ -184,6 +185,7 @@ private:
     void run(const char* name, void (frmAccounts::*procedure)());
 
     std::unique_ptr<BusyIndicator> m_busy;
+    std::unique_ptr<PushChannel> m_push; // holds the push service's access token between sends
 };
 
 } // namespace orvane
