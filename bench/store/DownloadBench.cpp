@@ -2,38 +2,117 @@
 
 #include "Measure.h"
 #include "download/OrdersDownload.h"
-#include "platform/net/Json.h"
+#include "download/TableReplacement.h"
+#include "platform/db/Database.h"
+#include "platform/net/JsonStream.h"
 #include "startup/Settings.h"
+#include "store/Schema.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
+#include <cstdio>
+#include <stdexcept>
 
 namespace orvane::bench {
 
-DownloadFigures measureDownload(Database& db, const Settings& settings, const QString& companyId) {
-    DownloadFigures f;
+namespace {
+
+const QString kChildPassword = QStringLiteral("bench-download-child");
+
+// One run of `whole` in a fresh process of this program.
+void wholeInChild(DownloadFigures& f, const QString& dbPath, const Settings& settings,
+                  const QString& companyId) {
+    QFile::remove(dbPath);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_BENCH_HOST"), settings.serviceHost);
+    env.insert(QStringLiteral("ORVANE_BENCH_CA"), settings.trustedCertificates);
+    env.insert(QStringLiteral("ORVANE_BENCH_COMPANY"), companyId);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--download-child"), dbPath});
+    if (!child.waitForFinished(1800000) || child.exitCode() != 0)
+        throw std::runtime_error("the download child failed");
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() != 5 || words.first() != "DOWNLOAD")
+        throw std::runtime_error("the download child said nothing usable");
+    f.wholeMs = words[1].toDouble();
+    f.wholePeakMiB = words[2].toDouble();
+    f.wholeBaseMiB = words[3].toDouble();
+    QFile::remove(dbPath);
+}
+
+double storeInFreshFile(const QString& path, const QByteArray& body, bool rebuildIndexes, qint64& rows) {
+    QFile::remove(path);
+    auto db = Database::open(path, kChildPassword, Database::OpenMode::CreateNew);
+    createSchema(*db);
+    TableDownloadPlan plan = OrdersDownload::plan();
+    plan.rebuildIndexes = rebuildIndexes;
+    QElapsedTimer timer;
+    timer.start();
+    rows = replaceTable(*db, std::move(plan), {200, body}).rows;
+    const double ms = msSince(timer);
+    db.reset();
+    QFile::remove(path);
+    return ms;
+}
+
+} // namespace
+
+int downloadChild(const QString& dbPath) {
+    Settings settings;
+    settings.serviceHost = qEnvironmentVariable("ORVANE_BENCH_HOST");
+    settings.trustedCertificates = qEnvironmentVariable("ORVANE_BENCH_CA");
+    settings.dbPassword = kChildPassword;
+    auto db = Database::open(dbPath, kChildPassword, Database::OpenMode::CreateNew);
+    createSchema(*db);
     HttpClient client(settings.trustedCertificates);
-    // The cap the orders download itself sets (a million lines pass the client's default 256 MiB).
+    const ServiceAddress address(settings);
+    const double baseMiB = residentMiB();
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 rows =
+        OrdersDownload(*db, client, address).run(qEnvironmentVariable("ORVANE_BENCH_COMPANY")).rows;
+    const double ms = msSince(timer);
+    std::printf("DOWNLOAD %.1f %.1f %.1f %lld\n", ms, peakResidentMiB(), baseMiB,
+                static_cast<long long>(rows));
+    return 0;
+}
+
+DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings,
+                                const QString& companyId) {
+    DownloadFigures f;
+    wholeInChild(f, dbDir + QStringLiteral("/whole.db"), settings, companyId);
+
+    HttpClient client(settings.trustedCertificates);
     client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
     const ServiceAddress address(settings);
-
     QElapsedTimer timer;
     timer.start();
     const HttpReply reply = jsonDownload(client, address.allOrders(OrdersDownload::idText(companyId)));
     f.transferMs = msSince(timer);
     f.replyBytes = reply.body.size();
 
-    // Alternated and best of two, so that neither pays alone for the first touch of fresh memory.
-    f.parseMs = f.qtParseMs = 1e300;
-    for (int i = 0; i < 2; ++i) {
-        f.qtParseMs = std::min(f.qtParseMs, bestOf(1, [&] { (void)QJsonDocument::fromJson(reply.body); }));
-        f.parseMs = std::min(f.parseMs, bestOf(1, [&] { (void)ParseJson(reply.body); }));
-    }
+    f.streamParseMs = bestOf(2, [&] {
+        JsonArrayStream stream(OrdersDownload::plan().keys, [](qsizetype, bool, const JsonScalar*) {});
+        stream.feed(reply.body);
+        if (stream.finish() != JsonArrayStream::Outcome::Array)
+            throw std::runtime_error("the reply did not read");
+    });
+    f.qtParseMs = bestOf(1, [&] { (void)QJsonDocument::fromJson(reply.body); });
 
+    // The way the download writes (indexes made again at the end) and with the indexes kept, each into
+    // a fresh file; then once more into the bench's own file, which the views read afterwards.
+    const QString scratch = dbDir + QStringLiteral("/store.db");
+    f.storeMs = storeInFreshFile(scratch, reply.body, true, f.rows);
+    f.storeKeepingIndexesMs = storeInFreshFile(scratch, reply.body, false, f.rows);
     timer.restart();
     f.rows = OrdersDownload::store(db, reply).rows;
-    f.storeMs = msSince(timer);
+    f.storeMs = std::min(f.storeMs, msSince(timer));
     return f;
 }
 

@@ -9,20 +9,31 @@ struct Settings;
 
 namespace orvane::bench {
 
-// The orders download split into its parts. transfer: request and the whole reply on loopback;
-// parse: ParseJson over the reply; qtParse: Qt's JSON reader alone over the same bytes; store: the
-// reply into Inventory (ParseJson + rows + commit); write = store - parse.
+// The orders download in its parts.
+//   whole:    the download as the program runs it (request, reply read as it arrives, rows written,
+//             commit), in a fresh process on a fresh file, with that process's peak resident memory;
+//   transfer: the request and the whole reply held in memory, nothing read;
+//   store:    the reply already in memory into Inventory of a fresh file (parse + write + commit), with
+//             the indexes dropped and made again at the end (what the download does) and kept throughout;
+//   parse:    the streamed reader alone over the reply in memory, and Qt's JSON reader alone.
 struct DownloadFigures {
+    double wholeMs = 0;
+    double wholePeakMiB = 0;
+    double wholeBaseMiB = 0;
     double transferMs = 0;
-    double parseMs = 0;
-    double qtParseMs = 0;
     double storeMs = 0;
-    double writeMs() const { return storeMs - parseMs; }
-    double totalMs() const { return transferMs + storeMs; }
+    double storeKeepingIndexesMs = 0;
+    double streamParseMs = 0;
+    double qtParseMs = 0;
     qint64 replyBytes = 0;
     qint64 rows = 0;
 };
 
-DownloadFigures measureDownload(Database& db, const Settings& settings, const QString& companyId);
+// db: a fresh file with the program's tables; it holds the orders afterwards.
+DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings,
+                                const QString& companyId);
+
+// The child's part of `whole`: prints "DOWNLOAD <ms> <peak MiB> <base MiB> <rows>".
+int downloadChild(const QString& dbPath);
 
 } // namespace orvane::bench

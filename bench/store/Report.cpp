@@ -14,6 +14,19 @@ void Report::note(const QString& line) {
     m_sections.last().notes.append(line);
 }
 
+void Report::target(const QString& name, double measured, double limit, bool met) {
+    m_targets << QStringLiteral("TARGET %1 %2 %3 %4 %5")
+                     .arg(name)
+                     .arg(measured, 0, 'f', 1)
+                     .arg(limit, 0, 'f', 1)
+                     .arg(limit > 0 ? measured / limit : 0.0, 0, 'f', 2)
+                     .arg(verdict(met));
+}
+
+QString Report::targetLines() const {
+    return m_targets.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 QString Report::ms(double value) {
     return QString::number(value, 'f', value < 10 ? 2 : value < 1000 ? 1 : 0) + QStringLiteral(" ms");
 }

@@ -14,6 +14,10 @@ public:
     void add(const QString& figure, const QString& value, const QString& ratio = QString(),
              const QString& target = QString());
     void note(const QString& line);
+    // One target for the machine-read lines printed last: "TARGET <name> <measured> <limit> <ratio>
+    // met|MISSED".
+    void target(const QString& name, double measured, double limit, bool met);
+    QString targetLines() const;
     QString markdown() const;
 
     static QString ms(double value);
@@ -30,6 +34,7 @@ private:
         QStringList notes;
     };
     QList<Section> m_sections;
+    QStringList m_targets;
 };
 
 } // namespace orvane::bench

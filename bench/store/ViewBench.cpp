@@ -63,7 +63,7 @@ qint64 runBare(Database& db, const QByteArray& sql, const QDate& from, const QDa
 } // namespace
 
 void measureViews(Report& report, Database& db, frmAccounts& window, const QDate& today, qint64 lines,
-                  int runs) {
+                  int runs, const QString& size) {
     const QDate monthFrom(today.year(), today.month(), 1);
     const QDate yearsFrom = today.addDays(-729);
     MyOrdersView myOrders(db);
@@ -78,14 +78,16 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
          "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
          " WHERE TransactionType = 'Order'"
-         " GROUP BY \"Date\", VchNo, FarmerName, Address, OT1, OM1, ContactNo1, SubType"
+         " GROUP BY \"Date\", VchNo, FarmerName COLLATE NOCASE, Address COLLATE NOCASE,"
+         " OT1 COLLATE NOCASE, OM1 COLLATE NOCASE, ContactNo1 COLLATE NOCASE, SubType COLLATE NOCASE"
          " ORDER BY VchNo DESC",
          [&](const QDate&, const QDate&) { return myOrders.rows(); }},
         {QStringLiteral("My Orders streamed (GridFiller)"), window.Grid1, false,
          "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
          " WHERE TransactionType = 'Order'"
-         " GROUP BY \"Date\", VchNo, FarmerName, Address, OT1, OM1, ContactNo1, SubType"
+         " GROUP BY \"Date\", VchNo, FarmerName COLLATE NOCASE, Address COLLATE NOCASE,"
+         " OT1 COLLATE NOCASE, OM1 COLLATE NOCASE, ContactNo1 COLLATE NOCASE, SubType COLLATE NOCASE"
          " ORDER BY VchNo DESC",
          nullptr,
          [&](LynxGrid& grid) {
@@ -173,6 +175,15 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
                                                   : QStringLiteral("%1 (rows %2 + fill %3; bare %4)")
                                                         .arg(Report::ms(total), Report::ms(bestRows),
                                                              Report::ms(bestFill), Report::ms(bare));
+            if (range.name != QStringLiteral("1 month")) {
+                QString slug;
+                for (const QChar c : view.name.section(u'(', 0, 0).trimmed().toLower())
+                    slug += c.isLetterOrNumber() ? c : u'_';
+                if (lines == 100000)
+                    report.target(QStringLiteral("view_%1_%2").arg(slug, size), total, 150, total <= 150);
+                else if (lines >= 1000000 && view.name.startsWith(QStringLiteral("My Orders")))
+                    report.target(QStringLiteral("view_%1_%2").arg(slug, size), total, 1000, total <= 1000);
+            }
             report.add(
                 QStringLiteral("%1, %2: %3 rows").arg(view.name, range.name).arg(resultRows), value,
                 Report::times(rowsPart / std::max(bare, 0.001)) +

@@ -98,34 +98,50 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     {
         StandInProcess standIn(lines, seed, kToday);
         settings = standIn.settings(kPassword);
-        d = measureDownload(*db, settings, StandInProcess::companyId());
+        d = measureDownload(*db, dir, settings, StandInProcess::companyId());
     }
     const QString limitPath = dir + QStringLiteral("/limit-%1.db").arg(lines);
     QFile::remove(limitPath);
     const double engine = engineLimitMs(*db, limitPath, kPassword);
     QFile::remove(limitPath);
 
+    const QString size = lines >= 1000000 ? QStringLiteral("1M") : QStringLiteral("%1k").arg(lines / 1000);
     const double mib = double(d.replyBytes) / (1024.0 * 1024.0);
-    const bool overCap = d.replyBytes > HttpClient::defaultMaximumReplySize;
-    report.add(QStringLiteral("Reply"), QStringLiteral("%1 MiB, %L2 rows").arg(mib, 0, 'f', 1).arg(d.rows),
-               QStringLiteral("%1 of the 256 MiB cap").arg(Report::times(mib / 256.0)),
-               overCap ? QStringLiteral("over the client's default cap") : QStringLiteral("under the cap"));
-    report.add(QStringLiteral("Download: transfer (request + reply, loopback TLS)"),
+    report.add(QStringLiteral("Reply"), QStringLiteral("%1 MiB, %L2 rows").arg(mib, 0, 'f', 1).arg(d.rows));
+    const bool memoryMet = d.wholePeakMiB <= 100;
+    report.add(QStringLiteral("Download: peak resident memory of the whole download (fresh process)"),
+               QStringLiteral("%1 MiB (process before the request %2 MiB)")
+                   .arg(d.wholePeakMiB, 0, 'f', 1)
+                   .arg(d.wholeBaseMiB, 0, 'f', 1),
+               QString(), QStringLiteral("<= 100 MiB: ") + Report::verdict(memoryMet));
+    report.target(QStringLiteral("download_peak_rss_mib_") + size, d.wholePeakMiB, 100, memoryMet);
+    const bool wholeMet = d.wholeMs <= 1.3 * engine;
+    report.add(QStringLiteral("Download: whole (request, streamed read, rows, commit; loopback TLS)"),
+               Report::ms(d.wholeMs), Report::times(d.wholeMs / engine) + QStringLiteral(" of engine"),
+               QStringLiteral("<= 1.3x engine: ") + Report::verdict(wholeMet));
+    const bool storeMet = d.storeMs <= 1.1 * engine;
+    report.add(QStringLiteral("Download: parse + write from memory (indexes made again before commit)"),
+               Report::ms(d.storeMs), Report::times(d.storeMs / engine) + QStringLiteral(" of engine"),
+               QStringLiteral("<= 1.1x engine: ") + Report::verdict(storeMet));
+    report.add(QStringLiteral("Download: parse + write from memory, indexes kept while writing"),
+               Report::ms(d.storeKeepingIndexesMs),
+               Report::times(d.storeKeepingIndexesMs / engine) + QStringLiteral(" of engine"),
+               QStringLiteral("the choice: ") + (d.storeMs <= d.storeKeepingIndexesMs
+                                                     ? QStringLiteral("rebuilding is faster here")
+                                                     : QStringLiteral("keeping is faster here")));
+    report.add(
+        QStringLiteral("Engine's limit (rows in memory, one prepared INSERT, one transaction, fresh file)"),
+        Report::ms(engine));
+    report.add(QStringLiteral("Transfer alone (request + reply into memory, loopback TLS)"),
                Report::ms(d.transferMs));
-    report.add(QStringLiteral("Download: parse (ParseJson)"), Report::ms(d.parseMs),
-               Report::times(d.parseMs / d.qtParseMs) + QStringLiteral(" of Qt's reader"),
-               QStringLiteral("<= 1.0x Qt's reader: ") + Report::verdict(d.parseMs <= d.qtParseMs));
-    report.add(QStringLiteral("Qt's JSON reader alone, same bytes"), Report::ms(d.qtParseMs));
-    report.add(QStringLiteral("Download: write (rows into Inventory, one transaction)"),
-               Report::ms(d.writeMs()), Report::times(d.writeMs() / engine) + QStringLiteral(" of engine"),
-               QStringLiteral("<= 1.3x engine: ") + Report::verdict(d.writeMs() <= 1.3 * engine));
-    report.add(QStringLiteral("Engine's limit (one prepared INSERT, one transaction, fresh file)"),
-               Report::ms(engine));
-    report.add(QStringLiteral("Download total"), Report::ms(d.totalMs()),
-               Report::times(d.totalMs() / (1.3 * engine + d.transferMs + d.qtParseMs)) +
-                   QStringLiteral(" of 1.3x engine + transfer + Qt parse"),
-               QStringLiteral("<= 1.0x: ") +
-                   Report::verdict(d.totalMs() <= 1.3 * engine + d.transferMs + d.qtParseMs));
+    report.add(QStringLiteral("JSON: streamed reader (batches through simdjson) alone"),
+               Report::ms(d.streamParseMs),
+               Report::times(d.streamParseMs / d.qtParseMs) + QStringLiteral(" of Qt's reader"));
+    report.add(QStringLiteral("JSON: Qt's reader alone, same bytes"), Report::ms(d.qtParseMs));
+    if (lines >= 100000) {
+        report.target(QStringLiteral("download_parse_write_") + size, d.storeMs, 1.1 * engine, storeMet);
+        report.target(QStringLiteral("download_whole_") + size, d.wholeMs, 1.3 * engine, wholeMet);
+    }
 
     StoreProfile profile;
     profile.userId = StandInProcess::companyId();
@@ -134,7 +150,7 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         frmAccounts window(*db, settings, profile);
         window.show();
         QApplication::processEvents();
-        measureViews(report, *db, window, kToday, lines, lines >= 1000000 ? 1 : runs);
+        measureViews(report, *db, window, kToday, lines, lines >= 1000000 ? 1 : runs, size);
         window.fra9->show();
         window.fra9->raise();
         measurePerformance(report, *db, kToday, lines, lines >= 1000000 ? 1 : runs,
@@ -163,12 +179,6 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     report.add(QStringLiteral("Start to login window painted"),
                QStringLiteral("%1 (in-process %2)").arg(Report::ms(outside), Report::ms(inside)), QString(),
                QStringLiteral("<= 300 ms: ") + Report::verdict(outside >= 0 && outside <= 300));
-    if (overCap)
-        report.note(
-            QStringLiteral("The reply (%1 MiB) is over HttpClient's default 256 MiB cap; the orders download "
-                           "sets its own cap of %2 MiB, which the bench uses too.")
-                .arg(mib, 0, 'f', 1)
-                .arg(OrdersDownload::kMaximumReplySize / (1024 * 1024)));
 }
 
 } // namespace
@@ -176,6 +186,8 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QStringLiteral("--download-child"))
+        return downloadChild(args.value(2));
     if (args.value(1) == QStringLiteral("--memory-child")) {
         const MemoryFigures m =
             memoryWithAllOrders(args.value(2), qEnvironmentVariable("ORVANE_BENCH_PASSWORD"),
@@ -222,5 +234,6 @@ int main(int argc, char* argv[]) {
         "## Store scale, %s\n\nMachine: %s. Seed %u, best of %d runs (1 at a million lines).\n%s",
         qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))),
         qPrintable(machine()), seed, runs, qPrintable(report.markdown()));
+    std::printf("\n%s", qPrintable(report.targetLines()));
     return 0;
 }

@@ -18,28 +18,25 @@ constexpr std::array<const char16_t*, FieldCount> kFieldNames = {u"ItemGroupId",
 
 } // namespace
 
-DownloadResult ItemGroupsDownload::run(const QVariant& userId) {
-    HttpReply reply = jsonDownload(m_client, m_address.allItemGroups(ItemsDownload::idText(userId)));
-    return store(m_db, std::move(reply));
+TableDownloadPlan ItemGroupsDownload::plan() {
+    static const QList<QByteArray> keys = {"itemgroupid", "itemgroupname", "sFlag", "imagename"};
+    const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("ItemGroup"), kFieldNames);
+    auto write = [index](RowWriter& row, const JsonScalar* m, qsizetype n) {
+        row.setNumber(index[GroupId], numberValue(m[GroupId], n, keys[GroupId].constData()));
+        setUnchanged(row, index[GroupName], m[GroupName], n, keys[GroupName].constData());
+        row.setNumber(index[Flag], numberValue(m[Flag], n, keys[Flag].constData()));
+        row.setText(index[Photo], isEmptyText(m[Photo]) ? "N" : "Y");
+    };
+    return {QStringLiteral("ItemGroup"), QStringLiteral("item groups"), QStringLiteral("item groups"), keys,
+            write};
 }
 
-DownloadResult ItemGroupsDownload::store(Database& db, HttpReply reply) {
-    const QString itemgroupid = QStringLiteral("itemgroupid");
-    const QString itemgroupname = QStringLiteral("itemgroupname");
-    const QString sflag = QStringLiteral("sFlag");
-    const QString imagename = QStringLiteral("imagename");
-    const QVariant yes = QStringLiteral("Y");
-    const QVariant no = QStringLiteral("N");
+DownloadResult ItemGroupsDownload::run(const QVariant& userId) {
+    return downloadTable(m_db, m_client, m_address.allItemGroups(ItemsDownload::idText(userId)), plan());
+}
 
-    const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("ItemGroup"), kFieldNames);
-    auto write = [&](RowWriter& row, const QJsonObject& r, qsizetype n) {
-        row.set(index[GroupId], numberValue(r.value(itemgroupid), n, itemgroupid));
-        row.set(index[GroupName], unchangedValue(r.value(itemgroupname), n, itemgroupname));
-        row.set(index[Flag], numberValue(r.value(sflag), n, sflag));
-        row.set(index[Photo], isEmptyText(r.value(imagename)) ? no : yes);
-    };
-    return replaceTable(db, QStringLiteral("ItemGroup"), std::move(reply), QStringLiteral("item groups"),
-                        write);
+DownloadResult ItemGroupsDownload::store(Database& db, const HttpReply& reply) {
+    return replaceTable(db, plan(), reply);
 }
 
 } // namespace orvane

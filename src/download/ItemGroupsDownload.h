@@ -19,7 +19,8 @@ public:
     // Throws HttpError, ServiceStatusError, ReplyError or DbError; ItemGroup is then as it was.
     DownloadResult run(const QVariant& userId);
 
-    static DownloadResult store(Database& db, HttpReply reply);
+    static DownloadResult store(Database& db, const HttpReply& reply);
+    static TableDownloadPlan plan();
 
 private:
     Database& m_db;

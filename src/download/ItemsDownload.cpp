@@ -22,38 +22,35 @@ QString ItemsDownload::idText(const QVariant& userId) {
     return valueAsText(userId);
 }
 
-DownloadResult ItemsDownload::run(const QVariant& userId) {
-    HttpReply reply = jsonDownload(m_client, m_address.allItems(idText(userId)));
-    return store(m_db, std::move(reply));
+TableDownloadPlan ItemsDownload::plan() {
+    static const QList<QByteArray> keys = {"itemname",  "batchno", "batchid", "itemgroupname",
+                                           "saleprice", "mrp",     "sFlag",   "imagename"};
+    const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("Batch"), kFieldNames);
+    auto write = [index](RowWriter& row, const JsonScalar* m, qsizetype n) {
+        auto unchanged = [&](Field f) { setUnchanged(row, index[f], m[f], n, keys[f].constData()); };
+        auto number = [&](Field f) { return numberValue(m[f], n, keys[f].constData()); };
+        unchanged(Name);
+        unchanged(BatchNo);
+        row.setNumber(index[BatchId], number(BatchId));
+        // An item without a group keeps one blank, so that it still lists under a group name.
+        if (isEmptyText(m[GroupName]))
+            row.setText(index[GroupName], " ");
+        else
+            unchanged(GroupName);
+        row.setNumber(index[SalePrice], number(SalePrice));
+        row.setNumber(index[Mrp], number(Mrp));
+        row.setNumber(index[Flag], number(Flag));
+        row.setText(index[Photo], isEmptyText(m[Photo]) ? "N" : "Y");
+    };
+    return {QStringLiteral("Batch"), QStringLiteral("items"), QStringLiteral("items"), keys, write};
 }
 
-DownloadResult ItemsDownload::store(Database& db, HttpReply reply) {
-    const QString itemname = QStringLiteral("itemname");
-    const QString batchno = QStringLiteral("batchno");
-    const QString batchid = QStringLiteral("batchid");
-    const QString itemgroupname = QStringLiteral("itemgroupname");
-    const QString saleprice = QStringLiteral("saleprice");
-    const QString mrp = QStringLiteral("mrp");
-    const QString sflag = QStringLiteral("sFlag");
-    const QString imagename = QStringLiteral("imagename");
-    const QVariant blank = QStringLiteral(" ");
-    const QVariant yes = QStringLiteral("Y");
-    const QVariant no = QStringLiteral("N");
+DownloadResult ItemsDownload::run(const QVariant& userId) {
+    return downloadTable(m_db, m_client, m_address.allItems(idText(userId)), plan());
+}
 
-    const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("Batch"), kFieldNames);
-    auto write = [&](RowWriter& row, const QJsonObject& r, qsizetype n) {
-        row.set(index[Name], unchangedValue(r.value(itemname), n, itemname));
-        row.set(index[BatchNo], unchangedValue(r.value(batchno), n, batchno));
-        row.set(index[BatchId], numberValue(r.value(batchid), n, batchid));
-        const QJsonValue group = r.value(itemgroupname);
-        // An item without a group keeps one blank, so that it still lists under a group name.
-        row.set(index[GroupName], isEmptyText(group) ? blank : unchangedValue(group, n, itemgroupname));
-        row.set(index[SalePrice], numberValue(r.value(saleprice), n, saleprice));
-        row.set(index[Mrp], numberValue(r.value(mrp), n, mrp));
-        row.set(index[Flag], numberValue(r.value(sflag), n, sflag));
-        row.set(index[Photo], isEmptyText(r.value(imagename)) ? no : yes);
-    };
-    return replaceTable(db, QStringLiteral("Batch"), std::move(reply), QStringLiteral("items"), write);
+DownloadResult ItemsDownload::store(Database& db, const HttpReply& reply) {
+    return replaceTable(db, plan(), reply);
 }
 
 } // namespace orvane

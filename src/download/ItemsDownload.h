@@ -21,7 +21,8 @@ public:
 
     // The store id as the items and groups addresses take it: its text form, unchanged ("0012" stays).
     static QString idText(const QVariant& userId);
-    static DownloadResult store(Database& db, HttpReply reply);
+    static DownloadResult store(Database& db, const HttpReply& reply);
+    static TableDownloadPlan plan();
 
 private:
     Database& m_db;

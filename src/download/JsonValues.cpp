@@ -2,64 +2,171 @@
 
 #include "DownloadErrors.h"
 #include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
+#include "store/RowWriter.h"
+
+#include <QDate>
+#include <cmath>
 
 namespace orvane {
 
-QVariant unchangedValue(const QJsonValue& value, qsizetype record, const QString& key) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-        throw ReplyError::memberNotAValue(record, key);
+namespace {
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The value as the message shows it: short, so that a long text does not fill the box.
+QString shownValue(const JsonScalar& value) {
+    switch (value.kind) {
+    case JsonScalar::Kind::String: {
+        QString text = utf8(value.text);
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        return u'"' + text + u'"';
+    }
+    case JsonScalar::Kind::Number:
+        return QString::number(value.number, 'g', 17);
+    case JsonScalar::Kind::Bool:
+        return value.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case JsonScalar::Kind::Null:
+        return QStringLiteral("null");
     default:
-        return QVariant();
+        return QStringLiteral("nothing");
     }
 }
 
-std::optional<QString> textForm(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return numberToText(value.toDouble());
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QJsonValue::Undefined:
-        return QString();
-    default:
-        return std::nullopt;
+[[noreturn]] void refuse(const DbError& error, qsizetype record, const char* key, const JsonScalar& value) {
+    QString description = error.description();
+    if (description.endsWith(u'.'))
+        description.chop(1);
+    throw DbError(error.number(),
+                  description + QStringLiteral(": record %1 of the store service's reply has %2 in \"%3\". "
+                                               "The local copy was kept.")
+                                    .arg(record)
+                                    .arg(shownValue(value), QString::fromLatin1(key)));
+}
+
+[[noreturn]] void refuseNumber(qsizetype record, const char* key, const JsonScalar& value) {
+    refuse(
+        DbError(3421, QStringLiteral("Data type conversion error: the number is beyond what the file keeps")),
+        record, key, value);
+}
+
+// "yyyy-MM-dd" of a real day: stored as it is, the form the date field keeps.
+bool isIsoDay(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < lengths[p]; ++i) {
+            const char c = text[size_t(starts[p] + i)];
+            if (c < '0' || c > '9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    }
+    return QDate::isValid(parts[0], parts[1], parts[2]);
+}
+
+} // namespace
+
+QVariant unchangedValue(const JsonScalar& value, qsizetype record, const char* key) {
+    switch (value.kind) {
+    case JsonScalar::Kind::String:
+        return utf8(value.text);
+    case JsonScalar::Kind::Number:
+        if (!std::isfinite(value.number))
+            refuseNumber(record, key, value);
+        return value.number;
+    case JsonScalar::Kind::Bool:
+        return value.boolean;
+    case JsonScalar::Kind::Container:
+        throw ReplyError::memberNotAValue(record, QString::fromLatin1(key));
+    case JsonScalar::Kind::Null:
+    case JsonScalar::Kind::Missing:
+        break;
+    }
+    return QVariant();
+}
+
+void setUnchanged(RowWriter& row, int field, const JsonScalar& value, qsizetype record, const char* key) {
+    if (value.kind == JsonScalar::Kind::String) {
+        const FieldType type = row.field(field).type;
+        // The common cases go in without a conversion through QString; they store the same cells.
+        if (type == FieldType::Text || (type == FieldType::Date && isIsoDay(value.text))) {
+            row.setText(field, value.text);
+            return;
+        }
+    }
+    const QVariant v = unchangedValue(value, record, key);
+    try {
+        row.set(field, v);
+    } catch (const DbError& error) {
+        refuse(error, record, key, value);
     }
 }
 
-double numberValue(const QJsonValue& value, qsizetype record, const QString& key) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return textToNumber(value.toString());
-    case QJsonValue::Double:
+double numberValue(const JsonScalar& value, qsizetype record, const char* key) {
+    std::optional<double> number;
+    switch (value.kind) {
+    case JsonScalar::Kind::String:
+        number = textToFiniteNumber(value.text);
+        break;
+    case JsonScalar::Kind::Number:
         // Through its 15-digit text form, as every other number is read.
-        return textToNumber(numberToText(value.toDouble()));
-    case QJsonValue::Null:
-        throw ReplyError::nullNumber(record, key);
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-        throw ReplyError::memberNotAValue(record, key);
-    default:
+        number = keptNumber(value.number);
+        break;
+    case JsonScalar::Kind::Null:
+        throw ReplyError::nullNumber(record, QString::fromLatin1(key));
+    case JsonScalar::Kind::Container:
+        throw ReplyError::memberNotAValue(record, QString::fromLatin1(key));
+    case JsonScalar::Kind::Bool:
+    case JsonScalar::Kind::Missing:
         // "True", "False" and the empty text all read as 0.
         return 0.0;
     }
+    if (!number)
+        refuseNumber(record, key, value);
+    return *number;
 }
 
-QString textOrEmpty(const QJsonValue& value) {
-    return textForm(value).value_or(QString());
+double keptResult(double value, qsizetype record, const QString& field) {
+    const std::optional<double> kept = keptNumber(value);
+    if (!kept)
+        throw DbError(3421, QStringLiteral("Data type conversion error in field '%1': record %2 of the store "
+                                           "service's reply gives an amount beyond what the file keeps (%3). "
+                                           "The local copy was kept.")
+                                .arg(field)
+                                .arg(record)
+                                .arg(QString::number(value, 'g', 17)));
+    return *kept;
 }
 
-bool isEmptyText(const QJsonValue& value) {
-    return value.isUndefined() || (value.isString() && value.toString().isEmpty());
+void setTextOrEmpty(RowWriter& row, int field, const JsonScalar& value, qsizetype record, const char* key) {
+    switch (value.kind) {
+    case JsonScalar::Kind::String:
+        row.setText(field, value.text);
+        return;
+    case JsonScalar::Kind::Number:
+        if (!std::isfinite(value.number))
+            refuseNumber(record, key, value);
+        row.set(field, numberToText(value.number));
+        return;
+    case JsonScalar::Kind::Bool:
+        row.set(field, value.boolean ? QStringLiteral("True") : QStringLiteral("False"));
+        return;
+    default:
+        row.setText(field, std::string_view());
+        return;
+    }
+}
+
+bool isEmptyText(const JsonScalar& value) {
+    return value.kind == JsonScalar::Kind::Missing ||
+           (value.kind == JsonScalar::Kind::String && value.text.empty());
 }
 
 } // namespace orvane

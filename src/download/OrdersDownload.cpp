@@ -1,6 +1,7 @@
 #include "OrdersDownload.h"
 
 #include "JsonValues.h"
+#include "TableReplacement.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
@@ -55,62 +56,58 @@ QString OrdersDownload::idText(const QVariant& userId) {
     return numberToText(textToNumber(valueAsText(userId)));
 }
 
-DownloadResult OrdersDownload::run(const QVariant& userId) {
-    // All of a store's order lines come in one reply, with no paging: a million lines is about 400 MiB.
-    m_client.setMaximumReplySize(kMaximumReplySize);
-    HttpReply reply = jsonDownload(m_client, m_address.allOrders(idText(userId)));
-    return store(m_db, std::move(reply));
+TableDownloadPlan OrdersDownload::plan() {
+    // The reply member of each field read from it, in the order of Field (Type is always "Order").
+    static const QList<QByteArray> keys = {
+        "entrydate",     "",        "vchno",     "name",     "address1", "address2", "city",
+        "mobile",        "remarks", "itemid",    "itemname", "batchid",  "batchno",  "itemgroupid",
+        "itemgroupname", "qty",     "saleprice", "",         "",         "mrp",      "status"};
+    const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("Inventory"), kFieldNames);
+    static const QString amountField = QStringLiteral("BasicAmount");
+    auto write = [index](RowWriter& row, const JsonScalar* m, qsizetype n) {
+        auto unchanged = [&](Field f) { setUnchanged(row, index[f], m[f], n, keys[f].constData()); };
+        auto number = [&](Field f) { return numberValue(m[f], n, keys[f].constData()); };
+        unchanged(Date);
+        row.setText(index[Type], "Order");
+        unchanged(VchNo);
+        unchanged(Name);
+        unchanged(Address);
+        unchanged(Village);
+        unchanged(City);
+        unchanged(Mobile);
+        setTextOrEmpty(row, index[Remarks], m[Remarks], n, keys[Remarks].constData());
+        row.setNumber(index[ItemId], number(ItemId));
+        unchanged(ItemName);
+        row.setNumber(index[BatchId], number(BatchId));
+        unchanged(BatchNo);
+        row.setNumber(index[GroupId], number(GroupId));
+        unchanged(GroupName);
+        const double quantity = number(Qty);
+        const double price = number(Price);
+        row.setNumber(index[Qty], quantity);
+        row.setNumber(index[Price], price);
+        row.setNumber(index[SalePrice], price);
+        // The line amount is kept to 15 significant digits, as its text form has them.
+        row.setNumber(index[Amount], keptResult(price * quantity, n, amountField));
+        row.setNumber(index[Mrp], number(Mrp));
+        unchanged(Status);
+    };
+    TableDownloadPlan plan{QStringLiteral("Inventory"), QStringLiteral("orders"),
+                           QStringLiteral("order lines"), keys, write};
+    plan.rebuildIndexes = true;
+    return plan;
 }
 
-DownloadResult OrdersDownload::store(Database& db, HttpReply reply) {
-    const QString entryDate = QStringLiteral("entrydate");
-    const QString vchno = QStringLiteral("vchno");
-    const QString name = QStringLiteral("name");
-    const QString address1 = QStringLiteral("address1");
-    const QString address2 = QStringLiteral("address2");
-    const QString city = QStringLiteral("city");
-    const QString mobile = QStringLiteral("mobile");
-    const QString remarks = QStringLiteral("remarks");
-    const QString itemid = QStringLiteral("itemid");
-    const QString itemname = QStringLiteral("itemname");
-    const QString batchid = QStringLiteral("batchid");
-    const QString batchno = QStringLiteral("batchno");
-    const QString itemgroupid = QStringLiteral("itemgroupid");
-    const QString itemgroupname = QStringLiteral("itemgroupname");
-    const QString qty = QStringLiteral("qty");
-    const QString saleprice = QStringLiteral("saleprice");
-    const QString mrp = QStringLiteral("mrp");
-    const QString status = QStringLiteral("status");
-    const QVariant order = QStringLiteral("Order");
+DownloadResult OrdersDownload::run(const QVariant& userId) {
+    // All of a store's order lines come in one reply, with no paging: a million lines is about 400 MiB,
+    // read while it arrives. A service that builds the whole reply before sending may take minutes to start.
+    m_client.setMaximumReplySize(kMaximumReplySize);
+    m_client.setFirstByteTimeout(kFirstByteTimeout);
+    return downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), plan());
+}
 
-    const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("Inventory"), kFieldNames);
-    auto write = [&](RowWriter& row, const QJsonObject& r, qsizetype n) {
-        row.set(index[Date], unchangedValue(r.value(entryDate), n, entryDate));
-        row.set(index[Type], order);
-        row.set(index[VchNo], unchangedValue(r.value(vchno), n, vchno));
-        row.set(index[Name], unchangedValue(r.value(name), n, name));
-        row.set(index[Address], unchangedValue(r.value(address1), n, address1));
-        row.set(index[Village], unchangedValue(r.value(address2), n, address2));
-        row.set(index[City], unchangedValue(r.value(city), n, city));
-        row.set(index[Mobile], unchangedValue(r.value(mobile), n, mobile));
-        row.set(index[Remarks], textOrEmpty(r.value(remarks)));
-        row.set(index[ItemId], numberValue(r.value(itemid), n, itemid));
-        row.set(index[ItemName], unchangedValue(r.value(itemname), n, itemname));
-        row.set(index[BatchId], numberValue(r.value(batchid), n, batchid));
-        row.set(index[BatchNo], unchangedValue(r.value(batchno), n, batchno));
-        row.set(index[GroupId], numberValue(r.value(itemgroupid), n, itemgroupid));
-        row.set(index[GroupName], unchangedValue(r.value(itemgroupname), n, itemgroupname));
-        const double quantity = numberValue(r.value(qty), n, qty);
-        const double price = numberValue(r.value(saleprice), n, saleprice);
-        row.set(index[Qty], quantity);
-        row.set(index[Price], price);
-        row.set(index[SalePrice], price);
-        // The line amount is kept to 15 significant digits, as its text form has them.
-        row.set(index[Amount], textToNumber(numberToText(price * quantity)));
-        row.set(index[Mrp], numberValue(r.value(mrp), n, mrp));
-        row.set(index[Status], unchangedValue(r.value(status), n, status));
-    };
-    return replaceTable(db, QStringLiteral("Inventory"), std::move(reply), QStringLiteral("orders"), write);
+DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply) {
+    return replaceTable(db, plan(), reply);
 }
 
 } // namespace orvane

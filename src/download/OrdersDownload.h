@@ -3,6 +3,7 @@
 #include "TableReplacement.h"
 
 #include <QVariant>
+#include <chrono>
 
 namespace orvane {
 
@@ -22,9 +23,12 @@ public:
     // The store id as the orders address takes it: its numeric form ("0012" -> "12", empty -> "0").
     static QString idText(const QVariant& userId);
     // Writes the reply into Inventory (all or nothing), without a request.
-    static DownloadResult store(Database& db, HttpReply reply);
+    static DownloadResult store(Database& db, const HttpReply& reply);
+    // What the orders download writes and how.
+    static TableDownloadPlan plan();
 
     static constexpr qint64 kMaximumReplySize = qint64(1) << 30;
+    static constexpr std::chrono::milliseconds kFirstByteTimeout{5 * 60 * 1000};
 
 private:
     Database& m_db;

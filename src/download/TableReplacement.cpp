@@ -2,50 +2,132 @@
 
 #include "DownloadErrors.h"
 #include "platform/db/Database.h"
-#include "platform/net/Json.h"
+#include "platform/db/Recordset.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
 #include "web/Requests.h"
 
-#include <QJsonArray>
-
 namespace orvane {
 
-DownloadResult replaceTable(Database& db, const QString& table, HttpReply reply, const QString& whatItHolds,
-                            const RecordWriter& writeRecord) {
-    // "null" is looked at before the status: it is the service's way of saying it has nothing.
-    if (isNothingReply(reply)) {
-        Transaction transaction(db);
-        emptyTable(db, table);
+namespace {
+
+// Tells the progress window about the records written this often.
+constexpr qsizetype kProgressEvery = 2000;
+
+QString keptText(const QString& whatItHolds) {
+    return QStringLiteral(" The local copy of the %1 was kept.").arg(whatItHolds);
+}
+
+} // namespace
+
+TableDownload::TableDownload(Database& db, TableDownloadPlan plan, HttpProgressObserver* observer)
+    : m_db(db), m_plan(std::move(plan)), m_observer(observer),
+      m_stream(m_plan.keys, [this](qsizetype number, bool isObject, const JsonScalar* members) {
+          writeRecord(number, isObject, members);
+      }) {}
+
+TableDownload::~TableDownload() = default;
+
+void TableDownload::setBatchBytes(qsizetype bytes) {
+    m_stream.setBatchBytes(bytes);
+}
+
+void TableDownload::replyStarted(int status) {
+    // An error status with any body, "null" included, is a failed request: nothing is read.
+    if (status != 200)
+        throw ServiceStatusError(status, m_plan.whatItHolds);
+    m_started = true;
+}
+
+void TableDownload::replyData(const char* data, qsizetype size) {
+    if (!m_stream.feed(data, size))
+        throw ReplyError::unreadable();
+}
+
+void TableDownload::begin() {
+    if (m_transaction)
+        return;
+    m_transaction = std::make_unique<Transaction>(m_db);
+    emptyTable(m_db, m_plan.table);
+    if (m_plan.rebuildIndexes) {
+        Recordset rs = m_db.openRecordset(
+            QStringLiteral(
+                "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql "
+                "IS NOT NULL"),
+            {m_plan.table});
+        QStringList names;
+        for (; !rs.eof(); rs.moveNext()) {
+            names << rs.value(0).toString();
+            m_indexes << rs.value(1).toString();
+        }
+        for (const QString& name : names)
+            m_db.execute(QStringLiteral("DROP INDEX \"") + name + u'"');
+    }
+    m_row = std::make_unique<RowWriter>(m_db, m_plan.table);
+}
+
+void TableDownload::writeRecord(qsizetype number, bool isObject, const JsonScalar* members) {
+    if (!isObject)
+        throw ReplyError::recordNotAnObject(number);
+    begin();
+    m_row->addNew();
+    m_plan.write(*m_row, members, number);
+    m_row->update();
+    if (m_observer && number % kProgressEvery == 0)
+        m_observer->recordsWritten(number, m_plan.recordsAre);
+}
+
+DownloadResult TableDownload::finish() {
+    if (!m_started)
+        throw ServiceStatusError(0, m_plan.whatItHolds);
+    switch (m_stream.finish()) {
+    case JsonArrayStream::Outcome::Unreadable:
+        throw ReplyError::unreadable();
+    case JsonArrayStream::Outcome::NotAnArray:
+        throw ReplyError::notAList();
+    case JsonArrayStream::Outcome::Nothing: {
+        m_row.reset();
+        m_transaction.reset();
+        Transaction transaction(m_db);
+        emptyTable(m_db, m_plan.table);
         transaction.commit();
         return {DownloadResult::Kind::Emptied, 0};
     }
-    if (!isSuccessStatus(reply))
-        throw ServiceStatusError(reply.status, whatItHolds);
-
-    const std::optional<QJsonValue> parsed = ParseJson(reply.body);
-    // The reader keeps its own copy: the reply text need not stay in memory while the rows are written.
-    reply.body = QByteArray();
-    if (!parsed)
-        throw ReplyError::unreadable();
-    if (!parsed->isArray())
-        throw ReplyError::notAList();
-    const QJsonArray records = parsed->toArray();
-
-    Transaction transaction(db);
-    emptyTable(db, table);
-    RowWriter row(db, table);
-    qsizetype number = 0;
-    for (const QJsonValue& record : records) {
-        ++number;
-        if (!record.isObject())
-            throw ReplyError::recordNotAnObject(number);
-        row.addNew();
-        writeRecord(row, record.toObject(), number);
-        row.update();
+    case JsonArrayStream::Outcome::Array:
+        break;
     }
-    transaction.commit();
-    return {DownloadResult::Kind::Replaced, number};
+    begin();
+    m_row.reset();
+    for (const QString& sql : m_indexes)
+        m_db.execute(sql);
+    m_transaction->commit();
+    m_transaction.reset();
+    if (m_observer)
+        m_observer->recordsWritten(m_stream.records(), m_plan.recordsAre);
+    return {DownloadResult::Kind::Replaced, m_stream.records()};
+}
+
+DownloadResult replaceTable(Database& db, TableDownloadPlan plan, const HttpReply& reply) {
+    TableDownload download(db, std::move(plan));
+    download.replyStarted(reply.status);
+    download.replyData(reply.body.constData(), reply.body.size());
+    return download.finish();
+}
+
+DownloadResult downloadTable(Database& db, HttpClient& client, const QByteArray& url,
+                             TableDownloadPlan plan) {
+    const QString kept = keptText(plan.whatItHolds);
+    try {
+        TableDownload download(db, std::move(plan), client.progressObserver());
+        jsonDownload(client, url, download);
+        return download.finish();
+    } catch (const HttpError& error) {
+        throw HttpError(error.number(), error.description() + kept);
+    } catch (const DbError& error) {
+        if (error.description().contains(QStringLiteral("local copy")))
+            throw;
+        throw DbError(error.number(), error.description() + kept);
+    }
 }
 
 } // namespace orvane

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/JsonStream.h"
 #include "store/Schema.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace orvane {
 
 class Database;
 class RowWriter;
+class Transaction;
 
 struct DownloadResult {
     enum class Kind {
@@ -22,15 +25,58 @@ struct DownloadResult {
     qsizetype rows = 0;
 };
 
-// Sets the fields of one new row from one record of the reply; record counts from 1 for messages.
-using RecordWriter = std::function<void(RowWriter& row, const QJsonObject& record, qsizetype recordNumber)>;
+// Sets the fields of one new row from one record of the reply: members holds the record's members in
+// the order of the download's keys; record counts from 1 for messages.
+using RecordWriter = std::function<void(RowWriter& row, const JsonScalar* members, qsizetype record)>;
 
-// Replaces a table with what one reply holds, all or nothing: the old rows go and the new ones are
-// written in one transaction through one prepared statement, so a reply that fails part way, or a
-// database error, leaves the previous copy whole. A body of exactly "null" empties the table.
+// What one download replaces: the table, its records' members, how each record becomes a row.
+struct TableDownloadPlan {
+    QString table;
+    QString whatItHolds;    // "orders": for messages ("The local copy of the orders was kept.")
+    QString recordsAre;     // "order lines": for the progress window
+    QList<QByteArray> keys; // the members the writer reads
+    RecordWriter write;
+    bool rebuildIndexes = false; // drop the table's indexes while writing and make them again before commit
+};
+
+// Replaces a table with what one reply holds, all or nothing, while the reply arrives: the old rows
+// go and the new ones are written in one transaction through one prepared statement as the reply's
+// batches are read, and the transaction commits only once the whole reply has been read and found
+// valid, so a reply that fails part way, a database error, Cancel or a killed process leaves the
+// previous copy whole. A body of exactly "null" (with status 200) empties the table.
 // Throws ServiceStatusError for a status other than 200, ReplyError for an unusable reply, DbError.
-DownloadResult replaceTable(Database& db, const QString& table, HttpReply reply, const QString& whatItHolds,
-                            const RecordWriter& writeRecord);
+class TableDownload : public ReplyReader {
+public:
+    TableDownload(Database& db, TableDownloadPlan plan, HttpProgressObserver* observer = nullptr);
+    ~TableDownload() override;
+
+    void replyStarted(int status) override;
+    void replyData(const char* data, qsizetype size) override;
+    // Once the whole reply has come: checks it and commits.
+    DownloadResult finish();
+
+    // Smaller batches for tests of the batch edges (default 1 MiB).
+    void setBatchBytes(qsizetype bytes);
+
+private:
+    void begin();
+    void writeRecord(qsizetype number, bool isObject, const JsonScalar* members);
+
+    Database& m_db;
+    TableDownloadPlan m_plan;
+    HttpProgressObserver* m_observer;
+    JsonArrayStream m_stream;
+    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<RowWriter> m_row;
+    QStringList m_indexes; // the statements that make the dropped indexes again
+    bool m_started = false;
+};
+
+// The reply as one piece, through the same path (the body is read as if it had arrived at once).
+DownloadResult replaceTable(Database& db, TableDownloadPlan plan, const HttpReply& reply);
+// A request whose reply goes through a TableDownload as it arrives. Every error says the local copy
+// was kept.
+DownloadResult downloadTable(Database& db, HttpClient& client, const QByteArray& url, TableDownloadPlan plan);
 
 // Positions of fields in a table's rows (RowWriter::set(int, ...)), looked up once per download.
 template <size_t N>

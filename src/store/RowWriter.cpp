@@ -146,12 +146,15 @@ QString insertSql(const TableDef& def) {
 
 RowWriter::RowWriter(Database& db, const QString& table)
     : m_def(tableDef(table)), m_insert(db.prepare(insertSql(m_def))) {
-    m_values.resize(m_def.fields.size());
+    m_cells.resize(size_t(m_def.fields.size()));
 }
 
 void RowWriter::addNew() {
-    for (QVariant& v : m_values)
-        v = QVariant();
+    for (Cell& cell : m_cells) {
+        if (cell.kind == Cell::Kind::Value)
+            cell.value = QVariant();
+        cell.kind = Cell::Kind::Empty;
+    }
 }
 
 int RowWriter::fieldIndex(const QString& field) const {
@@ -163,12 +166,43 @@ void RowWriter::set(const QString& field, const QVariant& value) {
 }
 
 void RowWriter::set(int index, const QVariant& value) {
-    m_values[index] = convertForField(m_def.fields.at(index), value);
+    Cell& cell = m_cells[size_t(index)];
+    cell.value = convertForField(m_def.fields.at(index), value);
+    cell.kind = Cell::Kind::Value;
+}
+
+void RowWriter::setText(int index, std::string_view utf8) {
+    Cell& cell = m_cells[size_t(index)];
+    cell.text = utf8;
+    cell.kind = Cell::Kind::Text;
+}
+
+void RowWriter::setNumber(int index, double value) {
+    Cell& cell = m_cells[size_t(index)];
+    cell.number = value;
+    cell.kind = Cell::Kind::Number;
 }
 
 void RowWriter::update() {
     m_insert.reset();
-    m_insert.bindAll(m_values);
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        const Cell& cell = m_cells[i];
+        const int parameter = int(i) + 1;
+        switch (cell.kind) {
+        case Cell::Kind::Empty:
+            m_insert.bindNull(parameter);
+            break;
+        case Cell::Kind::Value:
+            m_insert.bind(parameter, cell.value);
+            break;
+        case Cell::Kind::Text:
+            m_insert.bindText(parameter, cell.text.data(), qsizetype(cell.text.size()));
+            break;
+        case Cell::Kind::Number:
+            m_insert.bindDouble(parameter, cell.number);
+            break;
+        }
+    }
     m_insert.step();
     addNew();
 }

@@ -4,6 +4,8 @@
 #include "platform/db/Statement.h"
 
 #include <QVariant>
+#include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -23,13 +25,24 @@ public:
     void addNew();
     void set(const QString& field, const QVariant& value);
     void set(int fieldIndex, const QVariant& value);
+    // A text field's value as UTF-8, stored as it is; it must stay valid until update().
+    void setText(int fieldIndex, std::string_view utf8);
+    // A number field's value, stored as it is.
+    void setNumber(int fieldIndex, double value);
     int fieldIndex(const QString& field) const;
+    const FieldDef& field(int fieldIndex) const { return m_def.fields.at(fieldIndex); }
     void update();
 
 private:
+    struct Cell {
+        enum class Kind : unsigned char { Empty, Value, Text, Number } kind = Kind::Empty;
+        QVariant value;
+        std::string_view text;
+        double number = 0;
+    };
     const TableDef& m_def;
     Statement m_insert;
-    QVariantList m_values;
+    std::vector<Cell> m_cells;
 };
 
 } // namespace orvane

@@ -12,12 +12,14 @@ GridRows MyOrdersView::rows() {
 }
 
 void MyOrdersView::forEachRow(const std::function<void(const QStringList&)>& take) {
-    Recordset rs = m_db.openRecordset(
-        QStringLiteral("SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
-                       " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
-                       " WHERE TransactionType = 'Order'"
-                       " GROUP BY \"Date\", VchNo, FarmerName, Address, OT1, OM1, ContactNo1, SubType"
-                       " ORDER BY VchNo DESC"));
+    Recordset rs = m_db.openRecordset(QStringLiteral(
+        "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
+        " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
+        " WHERE TransactionType = 'Order'"
+        // Names compare without regard to case, as in every other view.
+        " GROUP BY \"Date\", VchNo, FarmerName COLLATE NOCASE, Address COLLATE NOCASE,"
+        " OT1 COLLATE NOCASE, OM1 COLLATE NOCASE, ContactNo1 COLLATE NOCASE, SubType COLLATE NOCASE"
+        " ORDER BY VchNo DESC"));
     const int date = rs.fieldIndex(QStringLiteral("Date"));
     const int number = rs.fieldIndex(QStringLiteral("VchNo"));
     const int status = rs.fieldIndex(QStringLiteral("SubType"));

@@ -6,6 +6,10 @@ HttpReply jsonDownload(HttpClient& client, const QByteArray& url) {
     return client.send("GET", url, {{"Accept", "application/json"}});
 }
 
+HttpReply jsonDownload(HttpClient& client, const QByteArray& url, ReplyReader& reader) {
+    return client.send("GET", url, {{"Accept", "application/json"}}, reader);
+}
+
 HttpReply formPost(HttpClient& client, const QByteArray& url, const QByteArray& body) {
     return client.send(
         "POST", url, {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", "Firefox 3.6.4"}},

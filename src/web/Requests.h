@@ -12,6 +12,8 @@ namespace orvane {
 
 // GET with "Accept: application/json".
 HttpReply jsonDownload(HttpClient& client, const QByteArray& url);
+// The same request, its body handed to `reader` as it arrives.
+HttpReply jsonDownload(HttpClient& client, const QByteArray& url, ReplyReader& reader);
 // POST of one form field with the form content type and the service's expected User-Agent.
 HttpReply formPost(HttpClient& client, const QByteArray& url, const QByteArray& body);
 // POST of a JSON object to the push service, authorised by the server key.

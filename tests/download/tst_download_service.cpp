@@ -49,6 +49,27 @@ enum class Fault {
     Status404WithNull,
 };
 
+// Keeps what a download tells the progress window; asks to cancel once enough lines are written.
+struct RecordingObserver : HttpProgressObserver {
+    qint64 lastBytes = 0;
+    int progressCalls = 0;
+    qint64 lastRecords = 0;
+    QString recordsAre;
+    qint64 cancelAfterRecords = -1;
+
+    void requestStarted() override {}
+    void requestProgress(qint64 done, qint64) override {
+        lastBytes = done;
+        ++progressCalls;
+    }
+    void requestFinished() override {}
+    void recordsWritten(qint64 count, const QString& what) override {
+        lastRecords = count;
+        recordsAre = what;
+    }
+    bool cancelRequested() override { return cancelAfterRecords >= 0 && lastRecords >= cancelAfterRecords; }
+};
+
 } // namespace
 
 class TestDownloadService : public QObject {
@@ -137,6 +158,7 @@ private slots:
         QTest::newRow("null qty in the fifth row") << int(Fault::NullNumberInFifthRow) << false;
         QTest::newRow("unreadable entry date") << int(Fault::UnreadableDate) << false;
         QTest::newRow("status 500") << int(Fault::Status500) << false;
+        QTest::newRow("null with status 404") << int(Fault::Status404WithNull) << false;
     }
     void failedOrdersDownload_keepsPreviousCopy() {
         QFETCH(int, fault);
@@ -174,6 +196,9 @@ private slots:
         case Fault::Status500:
             m_service->failWithStatus(StandInEndpoint::Orders, 500);
             break;
+        case Fault::Status404WithNull:
+            m_service->replyNull(StandInEndpoint::Orders, 404);
+            break;
         default:
             break;
         }
@@ -205,6 +230,9 @@ private slots:
             QVERIFY(description.contains(u"status 500"_qs));
             QVERIFY(description.contains(u"kept"_qs));
         }
+        if (Fault(fault) == Fault::Status404WithNull)
+            QCOMPARE(number, 404);
+        QVERIFY2(description.contains(u"local copy"_qs), qPrintable(description));
         if (Fault(fault) == Fault::NullNumberInFifthRow)
             QCOMPARE(number, int(ReplyError::InvalidUseOfNull));
     }
@@ -212,7 +240,6 @@ private slots:
     void nullReply_emptiesTable_data() {
         QTest::addColumn<int>("status");
         QTest::newRow("status 200") << 200;
-        QTest::newRow("null is looked at before the status") << 404;
     }
     void nullReply_emptiesTable() {
         QFETCH(int, status);
@@ -222,6 +249,39 @@ private slots:
         m_service->replyNull(StandInEndpoint::Orders, status);
         QCOMPARE(downloadOrders(t.db(), m_service->settings()).kind, DownloadResult::Kind::Emptied);
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 0);
+    }
+
+    // A store of more lines than the stand-in holds in memory, sent slowly: the whole reply arrives
+    // and is written, the progress tells bytes and lines, and Cancel part way keeps the copy.
+    void bigStoreSentSlowly_isWrittenWithProgress_andCancelKeepsTheCopy() {
+        StandInService big(QString(), {u"--order-lines"_qs, u"30000"_qs});
+        TestDatabase t;
+        const Settings settings = big.settings();
+        HttpClient client(settings.trustedCertificates);
+        const ServiceAddress address(settings);
+        RecordingObserver observer;
+        client.setProgressObserver(&observer);
+        big.trickle(StandInEndpoint::Orders, 128 * 1024, 5);
+        const DownloadResult result = OrdersDownload(t.db(), client, address).run(big.companyId());
+        QCOMPARE(result.rows, 30000);
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 30000);
+        QCOMPARE(observer.lastRecords, qint64(30000));
+        QCOMPARE(observer.recordsAre, u"order lines"_qs);
+        QVERIFY(observer.progressCalls > 1);
+        QVERIFY(observer.lastBytes > 30000 * 200);
+        const QStringList before = contents(t.db(), u"Inventory"_qs);
+
+        observer = RecordingObserver();
+        observer.cancelAfterRecords = 4000;
+        try {
+            OrdersDownload(t.db(), client, address).run(big.companyId());
+            QFAIL("not cancelled");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.number(), int(HttpErrorCancelled));
+            QVERIFY(error.description().contains(u"local copy of the orders was kept"_qs));
+        }
+        QVERIFY(observer.lastRecords >= 4000 && observer.lastRecords < 30000);
+        QCOMPARE(contents(t.db(), u"Inventory"_qs), before);
     }
 
     void emptyArray_emptiesTable() {

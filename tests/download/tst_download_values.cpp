@@ -155,7 +155,23 @@ private slots:
         QTest::addColumn<int>("rowsAfter");   // the previous copy holds 3 rows
         QTest::newRow("complete reply replaces") << ok(lines(2)) << 0 << 2;
         QTest::newRow("null empties") << ok("null") << 0 << 0;
-        QTest::newRow("null with status 500 empties") << HttpReply{500, "null"} << 0 << 0;
+        QTest::newRow("null with status 500 keeps") << HttpReply{500, "null"} << 500 << 3;
+        QTest::newRow("null with status 404 keeps") << HttpReply{404, "null"} << 404 << 3;
+        QTest::newRow("byte-order mark before the list replaces") << ok("\xEF\xBB\xBF" + lines(2)) << 0 << 2;
+        QTest::newRow("byte-order mark before null empties") << ok("\xEF\xBB\xBFnull") << 0 << 0;
+        QTest::newRow("two byte-order marks keep")
+            << ok("\xEF\xBB\xBF\xEF\xBB\xBF" + lines(2)) << int(ReplyError::Unreadable) << 3;
+        QTest::newRow("qty beyond a double keeps") << ok(lines(3, R"({"qty":"1e400"})")) << 3421 << 3;
+        // A number literal beyond a double has no value to read: both readers refuse the reply.
+        QTest::newRow("JSON number beyond a double keeps")
+            << ok(lines(3).replace(R"("mrp":"15")", R"("mrp":1e400)")) << int(ReplyError::Unreadable) << 3;
+        QTest::newRow("price times qty beyond a double keeps")
+            << ok(lines(3, R"({"qty":1e200,"saleprice":"1e200"})")) << 3421 << 3;
+        QTest::newRow("largest double rounds beyond the range and keeps")
+            << ok(lines(3, R"({"saleprice":1.7976931348623157e308})")) << 3421 << 3;
+        QTest::newRow("infinite mobile keeps")
+            << ok(lines(3).replace(R"("mobile":"98450")", R"("mobile":-1e999)"))
+            << int(ReplyError::Unreadable) << 3;
         QTest::newRow("empty list empties") << ok("[]") << 0 << 0;
         QTest::newRow("status 500 with a valid list keeps") << HttpReply{500, lines(2)} << 500 << 3;
         QTest::newRow("status 404 keeps") << HttpReply{404, "Not found"} << 404 << 3;
@@ -200,6 +216,36 @@ private slots:
         } catch (const ReplyError& error) {
             QVERIFY(error.description().contains(u"record 5"_qs));
             QVERIFY(error.description().contains(u"\"qty\""_qs));
+        }
+    }
+
+    void conversionErrors_nameRecordFieldAndValue_andSayTheCopyWasKept_data() {
+        QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("unreadable date") << QByteArray(R"({"entrydate":"soon"})")
+                                         << QStringList{u"'Date'"_qs, u"record 4"_qs, u"\"soon\""_qs,
+                                                        u"\"entrydate\""_qs, u"local copy was kept"_qs};
+        QTest::newRow("order number")
+            << QByteArray(R"({"vchno":"A-17"})")
+            << QStringList{u"'VchNo'"_qs, u"record 4"_qs, u"\"A-17\""_qs, u"local copy was kept"_qs};
+        QTest::newRow("overflowing qty")
+            << QByteArray(R"({"qty":"1e400"})")
+            << QStringList{u"record 4"_qs, u"\"1e400\""_qs, u"\"qty\""_qs, u"local copy was kept"_qs};
+        QTest::newRow("overflowing amount")
+            << QByteArray(R"({"qty":1e200,"saleprice":"1e200"})")
+            << QStringList{u"'BasicAmount'"_qs, u"record 4"_qs, u"local copy was kept"_qs};
+    }
+    void conversionErrors_nameRecordFieldAndValue_andSayTheCopyWasKept() {
+        QFETCH(QByteArray, changes);
+        QFETCH(QStringList, parts);
+        TestDatabase t;
+        try {
+            OrdersDownload::store(t.db(), ok(lines(4, changes)));
+            QFAIL("no error");
+        } catch (const DbError& error) {
+            QCOMPARE(error.number(), 3421);
+            for (const QString& part : parts)
+                QVERIFY2(error.description().contains(part), qPrintable(error.description()));
         }
     }
 

@@ -100,6 +100,29 @@ private slots:
         QCOMPARE(rows.at(1).at(11), s(u"Shipped"));
     }
 
+    // Lines of one order whose texts differ only in case make one row, as the other views group names.
+    void myOrders_textsDifferingInCase_oneRow() {
+        TestDatabase t;
+        addLines(t.db(), {{.date = day(2021, 1, 5),
+                           .vchNo = 17,
+                           .name = s(u"Asha"),
+                           .qty = 1,
+                           .amount = 10,
+                           .status = s(u"Pending"),
+                           .city = s(u"Pune")},
+                          {.date = day(2021, 1, 5),
+                           .vchNo = 17,
+                           .name = s(u"ASHA"),
+                           .qty = 2,
+                           .amount = 20,
+                           .status = s(u"pending"),
+                           .city = s(u"pune")}});
+        const GridRows rows = MyOrdersView(t.db()).rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).mid(7, 3), (QStringList{s(u"2"), s(u"3"), s(u"30.00")}));
+        QCOMPARE(rows.at(0).at(11).toLower(), s(u"pending"));
+    }
+
     void myOrders_emptyValues_giveZerosAndEmptyTexts() {
         TestDatabase t;
         addLines(t.db(), {{.date = day(2021, 1, 5), .status = QVariant()},

@@ -314,6 +314,64 @@ private slots:
         QVERIFY(ParseJson(reply.body));
     }
 
+    // The head of a reply arriving in small pieces with gaps longer than the idle limit: within the
+    // first-byte allowance it completes; without one the idle limit cuts it.
+    void slowHead_withinTheFirstByteAllowance_completes_data() {
+        QTest::addColumn<int>("firstByteMs"); // 0: none
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("allowance of 20 s") << 20000 << true;
+        QTest::newRow("no allowance") << 0 << false;
+    }
+    void slowHead_withinTheFirstByteAllowance_completes() {
+        QFETCH(int, firstByteMs);
+        QFETCH(bool, completes);
+        // The sign-in of an unknown App ID answers "null": the head is nearly all of the reply.
+        service().trickle(StandInEndpoint::SignIn, 40, 450);
+        HttpClient client(service().settings().trustedCertificates);
+        client.setIdleTimeout(std::chrono::milliseconds(600));
+        if (firstByteMs > 0)
+            client.setFirstByteTimeout(std::chrono::milliseconds(firstByteMs));
+        const QByteArray url = ServiceAddress(service().settings()).signIn(u"999"_s, u"x"_s);
+        if (completes) {
+            const HttpReply reply = jsonDownload(client, url);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, QByteArray("null"));
+        } else {
+            QCOMPARE(sendExpectingError(client, url).number(), int(HttpErrorTimedOut));
+        }
+    }
+
+    // A reader takes the body piece by piece; its exception ends the request and reaches the caller.
+    void replyReader_getsTheBodyInPieces_andItsErrorEndsTheRequest() {
+        struct Reader : ReplyReader {
+            int status = 0;
+            QByteArray body;
+            int pieces = 0;
+            qsizetype failAfter = -1;
+            void replyStarted(int s) override { status = s; }
+            void replyData(const char* data, qsizetype size) override {
+                body.append(data, size);
+                ++pieces;
+                if (failAfter >= 0 && body.size() > failAfter)
+                    throw std::runtime_error("enough");
+            }
+        };
+        StandInService big(QString(), {u"--order-lines"_s, u"30000"_s});
+        HttpClient client(big.settings().trustedCertificates);
+        const QByteArray url = ServiceAddress(big.settings()).allOrders(big.companyId());
+        Reader reader;
+        const HttpReply reply = jsonDownload(client, url, reader);
+        QCOMPARE(reader.status, 200);
+        QVERIFY(reply.body.isEmpty());
+        QVERIFY(reader.pieces > 1);
+        QCOMPARE(reader.body, jsonDownload(client, url).body);
+
+        Reader failing;
+        failing.failAfter = 100000;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, jsonDownload(client, url, failing));
+        QVERIFY(failing.body.size() < reader.body.size());
+    }
+
     void replyAboveTheSizeLimit_fails() {
         HttpClient client(service().settings().trustedCertificates);
         client.setMaximumReplySize(1000);

@@ -55,7 +55,9 @@ private slots:
         QTest::newRow("two values") << QByteArray("[1][2]") << false;
         QTest::newRow("cut off") << QByteArray("[{\"a\":1},") << false;
         QTest::newRow("leading form feed") << QByteArray("\f[1]") << false;
-        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[1]") << false;
+        QTest::newRow("byte order mark is skipped") << QByteArray("\xEF\xBB\xBF[1]") << true;
+        QTest::newRow("only one byte order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[1]") << false;
+        QTest::newRow("byte order mark after a blank") << QByteArray(" \xEF\xBB\xBF[1]") << false;
         QTest::newRow("single quotes") << QByteArray("['a']") << false;
         QTest::newRow("trailing comma") << QByteArray("[1,]") << false;
         QTest::newRow("invalid UTF-8") << QByteArray("[\"\xC3\x28\"]") << false;

@@ -67,9 +67,19 @@ Connection::Connection(qintptr descriptor, const TlsIdentity& identity, Service&
     connect(&m_trickleTimer, &QTimer::timeout, this, [this] {
         if (!m_socket)
             return;
+        // A streamed body trickles too: its next piece is taken once the bytes in hand run short.
+        if (m_trickle.size() < m_trickleBytes && m_trickleStream) {
+            const QByteArray piece = m_trickleStream();
+            if (piece.isEmpty()) {
+                m_trickle += "0\r\n\r\n";
+                m_trickleStream = nullptr;
+            } else {
+                m_trickle += chunk(piece);
+            }
+        }
         m_socket->write(m_trickle.left(m_trickleBytes));
         m_trickle.remove(0, std::min<qsizetype>(m_trickleBytes, m_trickle.size()));
-        if (m_trickle.isEmpty()) {
+        if (m_trickle.isEmpty() && !m_trickleStream) {
             m_trickleTimer.stop();
             finish();
         }
@@ -214,6 +224,7 @@ void Connection::respond(const Response& response, bool closeAfter) {
     }
     case Delivery::Trickle:
         m_trickle = head + response.body;
+        m_trickleStream = response.stream;
         m_trickleBytes = std::max(1, response.trickleBytes);
         m_busy = true;
         m_trickleTimer.start(std::max(1, response.trickleIntervalMs));

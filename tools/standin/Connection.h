@@ -46,6 +46,7 @@ private:
     bool m_busy = false; // a reply is still going out (stream, trickle) or will never come (silent)
     std::function<QByteArray()> m_stream;
     QByteArray m_trickle;
+    std::function<QByteArray()> m_trickleStream; // a streamed body still to trickle out
     int m_trickleBytes = 16;
     QTimer m_trickleTimer;
 };

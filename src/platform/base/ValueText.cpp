@@ -72,24 +72,27 @@ QString plainText(const Decimal& d, int minFraction) {
 
 } // namespace
 
-double textToNumber(QStringView text) {
+namespace {
+
+// The number a text's leading part spells (see textToNumber); nothing when it is beyond a double's range.
+template <typename Unit> std::optional<double> readNumber(qsizetype n, const Unit& unit) {
     std::string number;
     qsizetype i = 0;
-    const qsizetype n = text.size();
+    auto at = [&](qsizetype k) { return QChar(unit(k)); };
     auto skip = [&] {
-        while (i < n && isSkipped(text[i]))
+        while (i < n && isSkipped(at(i)))
             ++i;
     };
     skip();
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-')
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) {
+        if (at(i) == u'-')
             number += '-';
         ++i;
     }
     bool seenPoint = false;
     bool seenDigit = false;
     for (; i < n; ++i) {
-        const QChar c = text[i];
+        const QChar c = at(i);
         if (isSkipped(c))
             continue;
         if (isDigit(c)) {
@@ -106,34 +109,81 @@ double textToNumber(QStringView text) {
         return 0.0;
     // An exponent counts only when digits follow the letter (and its sign).
     skip();
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    long long exponentValue = 0;
+    if (i < n && (at(i) == u'e' || at(i) == u'E')) {
         qsizetype j = i + 1;
         std::string exponent = "e";
-        while (j < n && isSkipped(text[j]))
+        while (j < n && isSkipped(at(j)))
             ++j;
-        if (j < n && (text[j] == u'+' || text[j] == u'-')) {
-            exponent += char(text[j].unicode());
+        if (j < n && (at(j) == u'+' || at(j) == u'-')) {
+            exponent += char(at(j).unicode());
             ++j;
         }
         bool expDigit = false;
         for (; j < n; ++j) {
-            if (isSkipped(text[j]))
+            if (isSkipped(at(j)))
                 continue;
-            if (!isDigit(text[j]))
+            if (!isDigit(at(j)))
                 break;
-            exponent += char(text[j].unicode());
+            exponent += char(at(j).unicode());
+            if (exponentValue < 1000000)
+                exponentValue = exponentValue * 10 + (at(j).unicode() - u'0');
             expDigit = true;
         }
-        if (expDigit)
+        if (expDigit) {
             number += exponent;
+            if (exponent.size() > 1 && exponent[1] == '-')
+                exponentValue = -exponentValue;
+        }
     }
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
-        // Too small reads as 0; too large has no number to stand for it and reads as 0 as well.
-        return 0.0;
+        // Too small reads as 0; too large has no double to stand for it.
+        const size_t firstDigit = number.find_first_of("123456789");
+        if (firstDigit == std::string::npos)
+            return 0.0;
+        const size_t point = number.find('.');
+        const size_t mantissaEnd = number.find('e');
+        const size_t integerEnd = std::min(point, mantissaEnd);
+        const long long magnitude =
+            firstDigit < integerEnd ? (long long)(integerEnd - firstDigit) : -(long long)(firstDigit - point);
+        return magnitude + exponentValue > 0 ? std::nullopt : std::optional<double>(0.0);
     }
     return value == 0.0 ? 0.0 : value;
+}
+
+} // namespace
+
+double textToNumber(QStringView text) {
+    // Too large reads as 0 here, as it always has for the views' texts.
+    return textToFiniteNumber(text).value_or(0.0);
+}
+
+std::optional<double> textToFiniteNumber(QStringView text) {
+    return readNumber(text.size(), [&](qsizetype k) { return text[k].unicode(); });
+}
+
+std::optional<double> textToFiniteNumber(std::string_view utf8) {
+    // Bytes of multi-byte characters are never digits, blanks, signs or points: they end a number as
+    // their character does.
+    return readNumber(qsizetype(utf8.size()),
+                      [&](qsizetype k) { return char16_t(static_cast<unsigned char>(utf8[size_t(k)])); });
+}
+
+std::optional<double> keptNumber(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (value == 0.0)
+        return 0.0;
+    std::array<char, 64> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, 14);
+    double kept = 0.0;
+    const auto result = std::from_chars(buffer.data(), written.ptr, kept);
+    if (result.ec == std::errc::result_out_of_range)
+        return std::abs(value) > 1.0 ? std::nullopt : std::optional<double>(0.0);
+    return kept == 0.0 ? 0.0 : kept;
 }
 
 QString numberToText(double value) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <string_view>
 
 namespace orvane {
 
@@ -12,6 +13,12 @@ namespace orvane {
 // then a sign, digits with at most one "." and an exponent are read up to the first character that
 // cannot continue the number. "12,50" reads 12, "1 000" reads 1000, a text without a number reads 0.
 double textToNumber(QStringView text);
+// The same reading, but nothing for a number beyond a double's range (too small still reads 0).
+std::optional<double> textToFiniteNumber(QStringView text);
+std::optional<double> textToFiniteNumber(std::string_view utf8);
+// A number as the file keeps it, rounded to the 15 significant digits of its text form (the same as
+// textToNumber(numberToText(value))); nothing when it is not finite or that form is beyond a double's range.
+std::optional<double> keptNumber(double value);
 
 // Shortest plain decimal with at most 15 significant digits, never an exponent: 150 -> "150", 2.5 -> "2.5".
 QString numberToText(double value);

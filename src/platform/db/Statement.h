@@ -23,6 +23,10 @@ public:
     // index counts from 1. Dates go in as ISO text so that stored dates compare and sort correctly.
     void bind(int index, const QVariant& value);
     void bindAll(const QVariantList& values);
+    // Typed binds for hot loops. The text is UTF-8 and must stay as it is until the next step().
+    void bindText(int index, const char* utf8, qsizetype size);
+    void bindDouble(int index, double value);
+    void bindNull(int index);
     // Runs one step; true while it yields a row.
     bool step();
     // Ready to run again with new parameters.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,10 @@ namespace orvane {
 
 namespace {
 
-enum class Stop { None, TimedOut, Cancelled, TooLarge };
+enum class Stop { None, TimedOut, Cancelled, TooLarge, ReaderFailed };
+
+// What a reader is handed at a time; the reply holds no more than this, so the sender waits.
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
 
 // "host" or "host:port": enough for the user to know whom we tried to reach, and never a secret.
 QString hostText(const QUrl& url) {
@@ -100,6 +104,7 @@ struct HttpClient::Private {
     QString trustedCertificates;
     std::optional<QSslConfiguration> ssl;
     std::chrono::milliseconds idleTimeout = HttpClient::defaultIdleTimeout;
+    std::optional<std::chrono::milliseconds> firstByteTimeout;
     qint64 maximumReplySize = HttpClient::defaultMaximumReplySize;
     HttpProgressObserver* observer = nullptr;
     QNetworkAccessManager manager;
@@ -148,15 +153,31 @@ HttpClient::~HttpClient() {
 void HttpClient::setIdleTimeout(std::chrono::milliseconds timeout) {
     d->idleTimeout = timeout;
 }
+void HttpClient::setFirstByteTimeout(std::chrono::milliseconds timeout) {
+    d->firstByteTimeout = timeout;
+}
 void HttpClient::setProgressObserver(HttpProgressObserver* observer) {
     d->observer = observer;
+}
+HttpProgressObserver* HttpClient::progressObserver() const {
+    return d->observer;
 }
 void HttpClient::setMaximumReplySize(qint64 bytes) {
     d->maximumReplySize = bytes;
 }
 
-HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, const HttpHeaders& headers,
+HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
                            const QByteArray& body) {
+    return exchange(method, url, headers, body, nullptr);
+}
+
+HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
+                           ReplyReader& reader) {
+    return exchange(method, url, headers, QByteArray(), &reader);
+}
+
+HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlText,
+                               const HttpHeaders& headers, const QByteArray& body, ReplyReader* reader) {
     const QUrl url = QUrl::fromEncoded(urlText, QUrl::StrictMode);
     const QString host = hostText(url);
     const QString scheme = url.scheme();
@@ -186,7 +207,16 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, 
     else
         reply.reset(d->manager.sendCustomRequest(request, method, body));
 
+    if (reader)
+        reply->setReadBufferSize(kReadBufferBytes);
+
     QEventLoop loop;
+    // Until the request is out, and again from the reply's head on, no bytes for idleTimeout end it;
+    // in between the service may take firstByteTimeout to start its answer. Qt Network tells of the
+    // head only once it is whole, so the head's own bytes fall under the first-byte allowance.
+    const std::chrono::milliseconds firstByteTimeout = d->firstByteTimeout.value_or(d->idleTimeout);
+    std::chrono::milliseconds waitedFor = d->idleTimeout;
+    bool headSeen = false;
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(d->idleTimeout);
@@ -194,6 +224,9 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, 
     poll.setInterval(50);
     Stop stop = Stop::None;
     QByteArray received;
+    qint64 receivedBytes = 0;
+    std::exception_ptr readerError;
+    bool readerStarted = false;
     QList<QSslError> sslErrors;
     QNetworkReply* r = reply.get();
     auto stopWith = [&](Stop why) {
@@ -202,13 +235,41 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, 
             r->abort();
         }
     };
-    auto alive = [&] { idle.start(); };
+    bool awaitingHead = false;
+    auto alive = [&] {
+        waitedFor = awaitingHead ? firstByteTimeout : d->idleTimeout;
+        idle.setInterval(waitedFor);
+        idle.start();
+    };
+    // Hands bytes to the reader; its exception ends the request and is thrown once the loop is left.
+    auto toReader = [&](const QByteArray& bytes) {
+        if (readerError)
+            return;
+        try {
+            if (!readerStarted) {
+                readerStarted = true;
+                reader->replyStarted(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            }
+            if (!bytes.isEmpty())
+                reader->replyData(bytes.constData(), bytes.size());
+        } catch (...) {
+            readerError = std::current_exception();
+        }
+    };
+    auto take = [&](const QByteArray& bytes) {
+        receivedBytes += bytes.size();
+        if (receivedBytes > d->maximumReplySize)
+            return stopWith(Stop::TooLarge);
+        if (!reader)
+            return void(received += bytes);
+        toReader(bytes);
+        if (readerError)
+            stopWith(Stop::ReaderFailed);
+    };
 
     QObject::connect(r, &QNetworkReply::readyRead, &loop, [&] {
         alive();
-        received += r->readAll();
-        if (received.size() > d->maximumReplySize)
-            stopWith(Stop::TooLarge);
+        take(r->readAll());
     });
     QObject::connect(r, &QNetworkReply::downloadProgress, &loop, [&](qint64 done, qint64 total) {
         alive();
@@ -218,7 +279,15 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, 
             d->observer->requestProgress(done, total);
     });
     QObject::connect(r, &QNetworkReply::uploadProgress, &loop, alive);
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, alive);
+    QObject::connect(r, &QNetworkReply::requestSent, &loop, [&] {
+        awaitingHead = !headSeen;
+        alive();
+    });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, [&] {
+        headSeen = true;
+        awaitingHead = false;
+        alive();
+    });
     QObject::connect(r, &QNetworkReply::encrypted, &loop, alive);
     QObject::connect(r, &QNetworkReply::sslErrors, &loop,
                      [&](const QList<QSslError>& errors) { sslErrors = errors; });
@@ -238,18 +307,15 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, 
     }
     idle.stop();
     poll.stop();
-    if (stop == Stop::None) {
-        received += r->readAll();
-        if (received.size() > d->maximumReplySize)
-            stop = Stop::TooLarge;
-    }
+    if (stop == Stop::ReaderFailed)
+        std::rethrow_exception(readerError);
 
     switch (stop) {
     case Stop::TimedOut:
         throw HttpError(HttpErrorTimedOut,
                         QStringLiteral("%1 did not answer for %2 seconds, so the request was stopped.")
                             .arg(host)
-                            .arg(double(d->idleTimeout.count()) / 1000.0));
+                            .arg(double(waitedFor.count()) / 1000.0));
     case Stop::Cancelled:
         throw HttpError(HttpErrorCancelled,
                         QStringLiteral("The request to %1 was cancelled by the user.").arg(host));
@@ -259,6 +325,7 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, 
                             .arg(host)
                             .arg(d->maximumReplySize / (1024 * 1024)));
     case Stop::None:
+    case Stop::ReaderFailed:
         break;
     }
 
@@ -266,13 +333,25 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& urlText, 
     if (!isReplyWithStatus(r->error(), status))
         throw transportError(r->error(), host, sslErrors);
 
+    const QByteArray rest = r->readAll();
+    receivedBytes += rest.size();
+    if (receivedBytes > d->maximumReplySize)
+        throw HttpError(HttpErrorReplyTooLarge,
+                        QStringLiteral("The reply from %1 is larger than %2 MiB, so the request was stopped.")
+                            .arg(host)
+                            .arg(d->maximumReplySize / (1024 * 1024)));
+
     // A connection that ends early without an error still leaves fewer bytes than announced.
     const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && !r->hasRawHeader("Content-Encoding") &&
-        received.size() < announced.toLongLong())
+    if (announced.isValid() && !r->hasRawHeader("Content-Encoding") && receivedBytes < announced.toLongLong())
         throw transportError(QNetworkReply::RemoteHostClosedError, host, {});
 
-    return HttpReply{status, received};
+    if (!reader)
+        return HttpReply{status, received + rest};
+    toReader(rest);
+    if (readerError)
+        std::rethrow_exception(readerError);
+    return HttpReply{status, QByteArray()};
 }
 
 } // namespace orvane

@@ -46,11 +46,26 @@ public:
     virtual void requestStarted() = 0;
     virtual void requestProgress(qint64 bytesDone, qint64 bytesTotal) = 0;
     virtual void requestFinished() = 0;
+    // Records of a reply that a download has written so far, and what they are ("order lines").
+    virtual void recordsWritten(qint64 count, const QString& whatTheyAre) {
+        Q_UNUSED(count);
+        Q_UNUSED(whatTheyAre);
+    }
     // Polled while waiting; true ends the request as "cancelled by the user".
     virtual bool cancelRequested() = 0;
     // True when the observer itself keeps user input away from the windows (and lets its own Cancel
     // through); otherwise the client holds back all user input while it waits.
     virtual bool handlesUserInput() const { return false; }
+};
+
+// Takes a reply's body piece by piece while it arrives, so that a large reply is never held whole.
+class ReplyReader {
+public:
+    virtual ~ReplyReader() = default;
+    // Once, when the reply's status is known, before its first byte.
+    virtual void replyStarted(int status) = 0;
+    // The body's bytes in order. An exception thrown here ends the request and reaches the caller.
+    virtual void replyData(const char* data, qsizetype size) = 0;
 };
 
 // HTTPS and HTTP with certificate verification always on; the certificate authorities in the PEM file
@@ -68,9 +83,18 @@ public:
     HttpReply send(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
                    const QByteArray& body = QByteArray());
 
+    // The same, but the body goes to `reader` as it arrives (the reply returned has an empty body);
+    // the read buffer stays small, so that a fast sender is held back while the reader works.
+    HttpReply send(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
+                   ReplyReader& reader);
+
     // A request that exchanges no bytes for this long fails (default 30 s).
     void setIdleTimeout(std::chrono::milliseconds timeout);
+    // How long the service may take, once the request is sent, until its reply's head has come
+    // (default: the idle time-out). Until then the idle time-out does not apply.
+    void setFirstByteTimeout(std::chrono::milliseconds timeout);
     void setProgressObserver(HttpProgressObserver* observer);
+    HttpProgressObserver* progressObserver() const;
     // A reply body larger than this fails (default 256 MiB).
     void setMaximumReplySize(qint64 bytes);
 
@@ -78,6 +102,9 @@ public:
     static constexpr qint64 defaultMaximumReplySize = qint64(256) * 1024 * 1024;
 
 private:
+    HttpReply exchange(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
+                       const QByteArray& body, ReplyReader* reader);
+
     struct Private;
     Private* d;
 };

@@ -196,7 +196,11 @@ bool isWellFormed(const QByteArray& text, std::size_t maxDepth) {
 
 } // namespace
 
-std::optional<QJsonValue> ParseJson(const QByteArray& text) {
+std::optional<QJsonValue> ParseJson(const QByteArray& whole) {
+    // One leading UTF-8 byte-order mark is no part of the text (RFC 8259 lets a reader ignore it).
+    const QByteArray text = whole.startsWith("\xEF\xBB\xBF")
+                                ? QByteArray::fromRawData(whole.constData() + 3, whole.size() - 3)
+                                : whole;
     qsizetype start = 0;
     while (start < text.size() && isLeadingBlank(text.at(start)))
         ++start;

@@ -57,21 +57,41 @@ void BusyIndicator::requestStarted() {
         return;
     m_busy = true;
     m_cancelled = false;
+    m_bytesDone = m_bytesTotal = m_records = 0;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     qApp->installEventFilter(this);
     m_showTimer.start();
 }
 
 void BusyIndicator::requestProgress(qint64 bytesDone, qint64 bytesTotal) {
+    m_bytesDone = bytesDone;
+    m_bytesTotal = bytesTotal;
+    showProgress();
+}
+
+void BusyIndicator::recordsWritten(qint64 count, const QString& whatTheyAre) {
+    m_records = count;
+    m_recordsAre = whatTheyAre;
+    showProgress();
+}
+
+// Bytes of the reply's length where the service tells it, and the records written so far.
+void BusyIndicator::showProgress() {
     if (!m_dialog)
         return;
-    if (bytesTotal > 0) {
-        m_bar->setRange(0, 100);
-        m_bar->setValue(int(bytesDone * 100 / bytesTotal));
+    if (m_bytesTotal > 0) {
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(int(std::min<qint64>(1000, m_bytesDone * 1000 / m_bytesTotal)));
     } else {
         m_bar->setRange(0, 0);
     }
-    m_label->setText(tr("Waiting for the web service... %1 KB received").arg(bytesDone / 1024));
+    QString text = m_bytesTotal > 0 ? tr("Receiving from the web service... %L1 of %L2 KB")
+                                          .arg(m_bytesDone / 1024)
+                                          .arg(m_bytesTotal / 1024)
+                                    : tr("Receiving from the web service... %L1 KB").arg(m_bytesDone / 1024);
+    if (m_records > 0)
+        text += u'\n' + tr("%L1 %2 written").arg(m_records).arg(m_recordsAre);
+    m_label->setText(text);
 }
 
 void BusyIndicator::requestFinished() {

@@ -28,6 +28,7 @@ public:
     void requestStarted() override;
     void requestProgress(qint64 bytesDone, qint64 bytesTotal) override;
     void requestFinished() override;
+    void recordsWritten(qint64 count, const QString& whatTheyAre) override;
     bool cancelRequested() override;
     bool handlesUserInput() const override { return true; }
 
@@ -40,6 +41,7 @@ protected:
 
 private:
     void showProgressWindow();
+    void showProgress();
     bool belongsToProgressWindow(QObject* object) const;
 
     QPointer<QWidget> m_window;
@@ -51,6 +53,10 @@ private:
     int m_depth = 0; // requests in flight; only the outermost one shows and hides
     bool m_busy = false;
     bool m_cancelled = false;
+    qint64 m_bytesDone = 0;
+    qint64 m_bytesTotal = 0;
+    qint64 m_records = 0;
+    QString m_recordsAre;
 };
 
 } // namespace orvane

@@ -1,0 +1,353 @@
+#include "JsonStream.h"
+
+#include "Json.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cstring>
+#include <simdjson.h>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// ParseJson's nesting limit, plus the level of the batch's own brackets.
+constexpr size_t kMaxDepth = 1001;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+struct JsonArrayStream::Private {
+    enum class Phase { Start, InArray, AfterArray, Whole, Failed };
+
+    std::vector<std::string> keys;
+    RecordHandler handler;
+    Phase phase = Phase::Start;
+    qsizetype batchBytes = qsizetype(1) << 20;
+    qsizetype records = 0;
+
+    // Start and Whole: the text so far.
+    QByteArray head;
+
+    // InArray: "[" and the elements not yet read; the vector is kept longer than the text by the
+    // reader's padding.
+    std::vector<char> buffer;
+    size_t length = 0;
+    size_t scanned = 0;
+    size_t lastCut = 0; // a top-level comma of the text scanned, 0 when none
+    int depth = 1;
+    bool inString = false;
+    bool escaped = false;
+    bool afterCut = false; // an earlier batch ended at a comma, so this one must hold an element
+
+    simdjson::dom::parser parser;
+    std::vector<JsonScalar> members;
+    std::vector<QByteArray> fallbackTexts;
+
+    void fail() {
+        phase = Phase::Failed;
+        buffer = {};
+        head = QByteArray();
+    }
+    void append(const char* data, size_t size);
+    void scan();
+    bool readBatch(size_t end, bool atComma);
+    bool readBatchWithParseJson(const char* text, size_t size, bool mustHoldOne);
+    void takeStart();
+    void takeAfterArray(const char* data, size_t size);
+    int keyIndex(std::string_view key) const;
+};
+
+int JsonArrayStream::Private::keyIndex(std::string_view key) const {
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].size() == key.size() && std::memcmp(keys[i].data(), key.data(), key.size()) == 0)
+            return int(i);
+    return -1;
+}
+
+void JsonArrayStream::Private::append(const char* data, size_t size) {
+    if (buffer.size() < length + size + simdjson::SIMDJSON_PADDING)
+        buffer.resize(std::max(buffer.size() * 2, length + size + simdjson::SIMDJSON_PADDING));
+    std::memcpy(buffer.data() + length, data, size);
+    length += size;
+}
+
+// Finds top-level commas and the array's end, keeping track of strings and nesting.
+void JsonArrayStream::Private::scan() {
+    const char* p = buffer.data();
+    size_t i = scanned;
+    for (; i < length; ++i) {
+        const char c = p[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            if (--depth == 0) {
+                const size_t rest = length - i - 1;
+                std::vector<char> after(p + i + 1, p + length);
+                length = i + 1;
+                scanned = length;
+                if (c != ']' || !readBatch(length, false)) {
+                    fail();
+                    return;
+                }
+                phase = Phase::AfterArray;
+                buffer = {};
+                takeAfterArray(after.data(), rest);
+                return;
+            }
+            break;
+        case ',':
+            if (depth == 1)
+                lastCut = i;
+            break;
+        default:
+            break;
+        }
+    }
+    scanned = i;
+    if (lastCut > 0 && qsizetype(lastCut) >= batchBytes) {
+        const size_t cut = lastCut;
+        if (!readBatch(cut, true)) {
+            fail();
+            return;
+        }
+        // The comma goes; what follows it starts the next batch.
+        const size_t rest = length - cut - 1;
+        std::memmove(buffer.data() + 1, buffer.data() + cut + 1, rest);
+        buffer[0] = '[';
+        length = 1 + rest;
+        scanned = length;
+        lastCut = 0;
+        afterCut = true;
+    }
+}
+
+// Reads buffer[0, end) as "[elements" followed by "]" (at a comma, the comma is replaced by it).
+bool JsonArrayStream::Private::readBatch(size_t end, bool atComma) {
+    if (atComma)
+        buffer[end] = ']';
+    const size_t size = atComma ? end + 1 : end;
+    simdjson::dom::element root;
+    if (parser.parse(buffer.data(), size, false).get(root) != simdjson::SUCCESS) {
+        // The fast reader refuses some texts that are valid JSON (integers beyond 64 bits, a number
+        // beyond a double's range, a lone surrogate escape): the batch then goes through ParseJson,
+        // whose verdict and values are those of every other reply.
+        return readBatchWithParseJson(buffer.data(), size, atComma || afterCut);
+    }
+    simdjson::dom::array elements;
+    if (root.get_array().get(elements) != simdjson::SUCCESS)
+        return false;
+    if (elements.size() == 0 && (atComma || afterCut))
+        return false; // "[,1]", "[1,]" or "[1,,2]" across batches
+    for (simdjson::dom::element element : elements) {
+        std::fill(members.begin(), members.end(), JsonScalar());
+        simdjson::dom::object object;
+        const bool isObject = element.get_object().get(object) == simdjson::SUCCESS;
+        if (isObject) {
+            for (const simdjson::dom::key_value_pair field : object) {
+                const int index = keyIndex(field.key);
+                if (index < 0)
+                    continue;
+                JsonScalar& m = members[size_t(index)];
+                m = JsonScalar();
+                switch (field.value.type()) {
+                case simdjson::dom::element_type::STRING:
+                    m.kind = JsonScalar::Kind::String;
+                    m.text = field.value.get_string().value_unsafe();
+                    break;
+                case simdjson::dom::element_type::INT64:
+                    m.kind = JsonScalar::Kind::Number;
+                    m.number = double(field.value.get_int64().value_unsafe());
+                    break;
+                case simdjson::dom::element_type::UINT64:
+                    m.kind = JsonScalar::Kind::Number;
+                    m.number = double(field.value.get_uint64().value_unsafe());
+                    break;
+                case simdjson::dom::element_type::DOUBLE:
+                    m.kind = JsonScalar::Kind::Number;
+                    m.number = field.value.get_double().value_unsafe();
+                    break;
+                case simdjson::dom::element_type::BOOL:
+                    m.kind = JsonScalar::Kind::Bool;
+                    m.boolean = field.value.get_bool().value_unsafe();
+                    break;
+                case simdjson::dom::element_type::NULL_VALUE:
+                    m.kind = JsonScalar::Kind::Null;
+                    break;
+                default:
+                    m.kind = JsonScalar::Kind::Container;
+                    break;
+                }
+            }
+        }
+        handler(++records, isObject, members.data());
+    }
+    return true;
+}
+
+bool JsonArrayStream::Private::readBatchWithParseJson(const char* text, size_t size, bool mustHoldOne) {
+    const std::optional<QJsonValue> parsed = ParseJson(QByteArray::fromRawData(text, qsizetype(size)));
+    if (!parsed || !parsed->isArray())
+        return false;
+    const QJsonArray elements = parsed->toArray();
+    if (elements.isEmpty() && mustHoldOne)
+        return false;
+    fallbackTexts.resize(keys.size());
+    for (const QJsonValue& element : elements) {
+        std::fill(members.begin(), members.end(), JsonScalar());
+        const bool isObject = element.isObject();
+        if (isObject) {
+            const QJsonObject object = element.toObject();
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const QJsonValue v =
+                    object.value(QLatin1StringView(keys[i].data(), qsizetype(keys[i].size())));
+                JsonScalar& m = members[i];
+                switch (v.type()) {
+                case QJsonValue::String:
+                    m.kind = JsonScalar::Kind::String;
+                    fallbackTexts[i] = v.toString().toUtf8();
+                    m.text = std::string_view(fallbackTexts[i].constData(), size_t(fallbackTexts[i].size()));
+                    break;
+                case QJsonValue::Double:
+                    m.kind = JsonScalar::Kind::Number;
+                    m.number = v.toDouble();
+                    break;
+                case QJsonValue::Bool:
+                    m.kind = JsonScalar::Kind::Bool;
+                    m.boolean = v.toBool();
+                    break;
+                case QJsonValue::Null:
+                    m.kind = JsonScalar::Kind::Null;
+                    break;
+                case QJsonValue::Array:
+                case QJsonValue::Object:
+                    m.kind = JsonScalar::Kind::Container;
+                    break;
+                case QJsonValue::Undefined:
+                    break;
+                }
+            }
+        }
+        handler(++records, isObject, members.data());
+    }
+    return true;
+}
+
+// Before the array: one byte-order mark at the very start, then blanks, then "[" or anything else.
+void JsonArrayStream::Private::takeStart() {
+    qsizetype i = 0;
+    if (head.startsWith(kByteOrderMark))
+        i = 3;
+    else if (head.size() < 3 && QByteArray(kByteOrderMark).startsWith(head))
+        return; // perhaps a mark still arriving
+    while (i < head.size() && isBlank(head.at(i)))
+        ++i;
+    if (i == head.size())
+        return;
+    if (head.at(i) != '[') {
+        phase = Phase::Whole;
+        return;
+    }
+    phase = Phase::InArray;
+    const QByteArray rest = head.mid(i + 1);
+    head = QByteArray();
+    append("[", 1);
+    scanned = 1;
+    append(rest.constData(), size_t(rest.size()));
+    scan();
+}
+
+void JsonArrayStream::Private::takeAfterArray(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        if (!isBlank(data[i])) {
+            fail();
+            return;
+        }
+    }
+}
+
+JsonArrayStream::JsonArrayStream(const QList<QByteArray>& keys, RecordHandler handler) : d(new Private) {
+    for (const QByteArray& key : keys)
+        d->keys.emplace_back(key.constData(), size_t(key.size()));
+    d->members.resize(d->keys.size());
+    d->handler = std::move(handler);
+    // Without room now, the first batch asks for it again (and a refusal reads through ParseJson).
+    [[maybe_unused]] const simdjson::error_code allocated = d->parser.allocate(size_t(1) << 20, kMaxDepth);
+}
+
+JsonArrayStream::~JsonArrayStream() = default;
+
+qsizetype JsonArrayStream::records() const {
+    return d->records;
+}
+
+void JsonArrayStream::setBatchBytes(qsizetype bytes) {
+    d->batchBytes = std::max<qsizetype>(1, bytes);
+}
+
+bool JsonArrayStream::feed(const char* data, qsizetype size) {
+    switch (d->phase) {
+    case Private::Phase::Start:
+        d->head.append(data, size);
+        d->takeStart();
+        break;
+    case Private::Phase::InArray:
+        d->append(data, size_t(size));
+        d->scan();
+        break;
+    case Private::Phase::AfterArray:
+        d->takeAfterArray(data, size_t(size));
+        break;
+    case Private::Phase::Whole:
+        d->head.append(data, size);
+        break;
+    case Private::Phase::Failed:
+        break;
+    }
+    return d->phase != Private::Phase::Failed;
+}
+
+JsonArrayStream::Outcome JsonArrayStream::finish() {
+    switch (d->phase) {
+    case Private::Phase::AfterArray:
+        return Outcome::Array;
+    case Private::Phase::Start:
+    case Private::Phase::Whole: {
+        const QByteArray text = d->head.startsWith(kByteOrderMark) ? d->head.mid(3) : d->head;
+        if (text == "null")
+            return Outcome::Nothing;
+        const std::optional<QJsonValue> parsed = ParseJson(d->head);
+        d->head = QByteArray();
+        return parsed && parsed->isObject() ? Outcome::NotAnArray : Outcome::Unreadable;
+    }
+    case Private::Phase::InArray:
+    case Private::Phase::Failed:
+        break;
+    }
+    d->fail();
+    return Outcome::Unreadable;
+}
+
+} // namespace orvane
