@@ -10,6 +10,12 @@ target_compile_definitions(orvane_options INTERFACE
     QT_USE_QSTRINGBUILDER
     QT_NO_FOREACH
     $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
+# The CI builds' extra strictness: the standard library's bounds and precondition checks, and Qt's
+# refusal of connect() calls without a context object (honoured from Qt 6.7 on; Debian 12's Qt 6.4
+# ignores it, so it is defined for when Qt is newer).
+if(ORVANE_STRICT)
+    target_compile_definitions(orvane_options INTERFACE QT_NO_CONTEXTLESS_CONNECT _GLIBCXX_ASSERTIONS)
+endif()
 if(ORVANE_SANITIZE)
     target_compile_options(orvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                     -fno-sanitize-recover=undefined)
