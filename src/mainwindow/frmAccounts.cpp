@@ -57,8 +57,12 @@ frmAccounts::~frmAccounts() = default;
 
 // One line per panel; the panels are made before the bars, which stay in front of them.
 void frmAccounts::buildPanels() {
-    const PanelContext context{m_db, m_settings, m_profile, [this] { return newHttpClient(); },
-                               [this] { return dtpFromDate->date(); }, [this] { return dtpToDate->date(); }};
+    const PanelContext context{m_db,
+                               m_settings,
+                               m_profile,
+                               [this] { return newHttpClient(); },
+                               [this] { return dtpFromDate->date(); },
+                               [this] { return dtpToDate->date(); }};
     addPanel(0, new DashboardPanel(this, context));
     addPanel(1, m_orders = new OrdersPanel(this, context));
     addPanel(2, new SalesViewPanel(this, context, SalesViewPanel::itemWise()));

@@ -89,7 +89,7 @@ private:
     const StoreProfile m_profile;
     std::unique_ptr<BusyIndicator> m_busy;
     std::array<Panel*, 13> m_panels{}; // by side-bar entry
-    OrdersPanel* m_orders = nullptr;    // Refresh on a panel without a download of its own
+    OrdersPanel* m_orders = nullptr;   // Refresh on a panel without a download of its own
 };
 
 } // namespace orvane

@@ -17,11 +17,10 @@ public:
     explicit DateWiseSalesView(Database& db) : m_db(db) {}
 
     GridRows rows(const QDate& from, const QDate& to);
-    static constexpr GridColumn columns[] = {
-        {u"Date", 2500},
-        {u"Bills", 700, Align::Center, Type::Number},
-        {u"Qty", 700, Align::Center, Type::Number},
-        {u"Sales", 1000, Align::Right, Type::Number}};
+    static constexpr GridColumn columns[] = {{u"Date", 2500},
+                                             {u"Bills", 700, Align::Center, Type::Number},
+                                             {u"Qty", 700, Align::Center, Type::Number},
+                                             {u"Sales", 1000, Align::Right, Type::Number}};
 
 private:
     Database& m_db;

@@ -17,8 +17,9 @@ public:
     explicit GroupWiseSalesView(Database& db) : m_db(db) {}
 
     GridRows rows(const QDate& from, const QDate& to);
-    static constexpr GridColumn columns[] = {
-        {u"Group Name", 2500}, {u"Qty", 700, Align::Center, Type::Number}, {u"Sales", 1000, Align::Right, Type::Number}};
+    static constexpr GridColumn columns[] = {{u"Group Name", 2500},
+                                             {u"Qty", 700, Align::Center, Type::Number},
+                                             {u"Sales", 1000, Align::Right, Type::Number}};
 
 private:
     Database& m_db;

@@ -19,7 +19,22 @@ public:
     explicit MyOrdersView(Database& db) : m_db(db) {}
 
     // The cells of a row by position; `columns` below follows this order.
-    enum Column { Date, Id, OrderNo, Name, Address, City, Comment, Items, Qty, Value, Mobile, Status, Delete, Count };
+    enum Column {
+        Date,
+        Id,
+        OrderNo,
+        Name,
+        Address,
+        City,
+        Comment,
+        Items,
+        Qty,
+        Value,
+        Mobile,
+        Status,
+        Delete,
+        Count
+    };
     static constexpr GridColumn columns[Count] = {{u"Date", 1000},
                                                   {u"ID", 0},
                                                   {u"Order No.", 1120, Align::Center},

@@ -19,11 +19,13 @@ public:
     explicit TopCustomersView(Database& db) : m_db(db) {}
 
     GridRows rows(const QDate& from, const QDate& to, const QDate& today);
-    static constexpr GridColumn columns[] = {
-        {u"Customer Name", 2800},     {u"Mobile", 1800},
-        {u"Visits", 1000, Align::Center}, {u"T.Qty", 1000, Align::Center},
-        {u"Bills Amt", 1500, Align::Center}, {u"Last Visit", 1500, Align::Center},
-        {u"Days", 800, Align::Center}};
+    static constexpr GridColumn columns[] = {{u"Customer Name", 2800},
+                                             {u"Mobile", 1800},
+                                             {u"Visits", 1000, Align::Center},
+                                             {u"T.Qty", 1000, Align::Center},
+                                             {u"Bills Amt", 1500, Align::Center},
+                                             {u"Last Visit", 1500, Align::Center},
+                                             {u"Days", 800, Align::Center}};
 
 private:
     Database& m_db;

@@ -248,12 +248,17 @@ private slots:
 
     void gridColumnLoad1_givesTheDesignedSettings() {
         auto window = openWindow();
-        const QList<LynxGrid*> withTotals{part<LynxGrid>(*window, "Grid0"), part<LynxGrid>(*window, "Grid01"), part<LynxGrid>(*window, "Grid02"),
-                                          part<LynxGrid>(*window, "Grid2"), part<LynxGrid>(*window, "Grid3"),  part<LynxGrid>(*window, "Grid4"),
-                                          part<LynxGrid>(*window, "Grid7"), part<LynxGrid>(*window, "Grid10"), part<LynxGrid>(*window, "Grid11")};
+        const QList<LynxGrid*> withTotals{
+            part<LynxGrid>(*window, "Grid0"),  part<LynxGrid>(*window, "Grid01"),
+            part<LynxGrid>(*window, "Grid02"), part<LynxGrid>(*window, "Grid2"),
+            part<LynxGrid>(*window, "Grid3"),  part<LynxGrid>(*window, "Grid4"),
+            part<LynxGrid>(*window, "Grid7"),  part<LynxGrid>(*window, "Grid10"),
+            part<LynxGrid>(*window, "Grid11")};
         for (LynxGrid* grid : window->findChildren<LynxGrid*>()) {
             QVERIFY2(grid->TotalsLine() == withTotals.contains(grid), qPrintable(grid->objectName()));
-            const bool dashboard = grid == part<LynxGrid>(*window, "Grid0") || grid == part<LynxGrid>(*window, "Grid01") || grid == part<LynxGrid>(*window, "Grid02");
+            const bool dashboard = grid == part<LynxGrid>(*window, "Grid0") ||
+                                   grid == part<LynxGrid>(*window, "Grid01") ||
+                                   grid == part<LynxGrid>(*window, "Grid02");
             QVERIFY2(grid->RowNumbers() == !dashboard, qPrintable(grid->objectName()));
             QCOMPARE(grid->MinVerticalOffset(), grid == part<LynxGrid>(*window, "Grid8") ? 1 : 2);
             QVERIFY(grid->Redraw());
@@ -266,7 +271,8 @@ private slots:
         QVERIFY(part<LynxGrid>(*window, "Grid5")->isColumnHidden(0));
         QCOMPARE(part<LynxGrid>(*window, "Grid11")->ColumnCount(), 7);
         QCOMPARE(part<LynxGrid>(*window, "Grid10")->Column(3).caption, u"Notification Message"_qs);
-        QCOMPARE(part<LynxGrid>(*window, "Grid7")->TotalText(1), QString()); // no number column: an empty totals line
+        QCOMPARE(part<LynxGrid>(*window, "Grid7")->TotalText(1),
+                 QString()); // no number column: an empty totals line
         QCOMPARE(part<LynxGrid>(*window, "Grid2")->TotalText(1), u"0"_qs);
     }
 };

@@ -183,7 +183,8 @@ private slots:
         QCOMPARE(part<LynxGrid>(*m_window, "Grid10")->CellText(0, 2), u"Sale \"today\""_qs);
         QCOMPARE(part<QLineEdit>(*m_window, "txtTitle")->text(), QString());
         QCOMPARE(part<QPlainTextEdit>(*m_window, "txtBody")->toPlainText(), QString());
-        QCOMPARE(part<QLineEdit>(*m_window, "txtTitleID")->text(), QString()); // the first id of an empty table is 0
+        QCOMPARE(part<QLineEdit>(*m_window, "txtTitleID")->text(),
+                 QString()); // the first id of an empty table is 0
 
         part<QLineEdit>(*m_window, "txtTitle")->setText(u"Second"_qs);
         QTest::mouseClick(part<FlatButton>(*m_window, "cmdSend"), Qt::LeftButton);

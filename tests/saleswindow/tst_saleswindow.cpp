@@ -102,15 +102,18 @@ private slots:
         QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid01"), 3), dashboard.topItems(from, to));
         QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid02"), 3), dashboard.groupSales(from, to));
         QCOMPARE(part<QLabel>(*window, "lblSales")->text(), DashboardView::salesText(customers));
-        QCOMPARE(part<QLabel>(*window, "lblStock")->text(), DashboardView::stockText(dashboard.topItems(from, to)));
+        QCOMPARE(part<QLabel>(*window, "lblStock")->text(),
+                 DashboardView::stockText(dashboard.topItems(from, to)));
         QCOMPARE(part<QLabel>(*window, "lblBills")->text(), dashboard.billsText(from, to));
         QVERIFY(part<QLabel>(*window, "lblBills")->text().toInt() > 0);
 
         // Each sales view for the same range.
         QTest::mouseClick(window->cmdSideBar[2], Qt::LeftButton);
-        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid2"), 3), ItemWiseSalesView(store.db()).rows(from, to));
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid2"), 3),
+                 ItemWiseSalesView(store.db()).rows(from, to));
         QTest::mouseClick(window->cmdSideBar[3], Qt::LeftButton);
-        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid3"), 3), GroupWiseSalesView(store.db()).rows(from, to));
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid3"), 3),
+                 GroupWiseSalesView(store.db()).rows(from, to));
         QTest::mouseClick(window->cmdSideBar[4], Qt::LeftButton);
         const GridRows days = DateWiseSalesView(store.db()).rows(from, to);
         QVERIFY(!days.isEmpty());

@@ -17,10 +17,14 @@ constexpr GridColumn offerBannerColumns[] = {{u"ItemGroupID", 0, Align::Left, Ty
                                              {u"Active", 500, Align::Center, Type::Button},
                                              {u"Delete", 500, Align::Center, Type::Button}};
 
-constexpr GridColumn feedbackColumns[] = {{u"Name", 3000},   {u"City", 1800},
-                                          {u"Phone", 1800},  {u"Mobile", 1800},
-                                          {u"Email", 0},     {u"Rating", 1000, Align::Center},
-                                          {u"Date", 1200, Align::Center}, {u"Feedback", 4500},
+constexpr GridColumn feedbackColumns[] = {{u"Name", 3000},
+                                          {u"City", 1800},
+                                          {u"Phone", 1800},
+                                          {u"Mobile", 1800},
+                                          {u"Email", 0},
+                                          {u"Rating", 1000, Align::Center},
+                                          {u"Date", 1200, Align::Center},
+                                          {u"Feedback", 4500},
                                           {u"ID", 0}};
 
 } // namespace

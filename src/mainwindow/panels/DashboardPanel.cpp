@@ -22,7 +22,8 @@ DashboardPanel::DashboardPanel(QWidget* parent, PanelContext context)
     lblBills = named(headingLabel(this, QString(), 13440, 720, 3495, 1095, 36), "lblBills");
     Label17 = headingLabel(this, QStringLiteral("Top Customers of the Day"), 720, 2040, 5535, 1215, 15.75);
     Grid0 = makeGrid(this, 720, 2400, 5535, 6975, QStringLiteral("Grid0"));
-    Label18 = headingLabel(this, QStringLiteral("Top Selling Items of the Day"), 7080, 2040, 5535, 1215, 15.75);
+    Label18 =
+        headingLabel(this, QStringLiteral("Top Selling Items of the Day"), 7080, 2040, 5535, 1215, 15.75);
     Grid01 = makeGrid(this, 7080, 2400, 5535, 6975, QStringLiteral("Grid01"));
     Label20 = headingLabel(this, QStringLiteral("Group Wise Sale Chart"), 13440, 2040, 3495, 1215, 15.75);
     Grid02 = makeGrid(this, 13440, 2400, 3495, 6975, QStringLiteral("Grid02"));
@@ -45,7 +46,8 @@ void DashboardPanel::load() {
 
 void DashboardPanel::GetLoadGrid0() {
     withErrorBox(this, viewErrorBox(), [this] {
-        const GridRows rows = DashboardView(m_context.db).topCustomers(m_context.fromDate(), m_context.toDate());
+        const GridRows rows =
+            DashboardView(m_context.db).topCustomers(m_context.fromDate(), m_context.toDate());
         fillGrid(*Grid0, rows);
         lblSales->setText(DashboardView::salesText(rows));
     });

@@ -22,7 +22,8 @@ public:
         GridColumns columns;
         int stateColumn;
         std::function<QList<QStringList>(Database& db)> rows;
-        std::function<void(Database& db, HttpClient& client, const ServiceAddress& address, const QVariant& userId)>
+        std::function<void(Database& db, HttpClient& client, const ServiceAddress& address,
+                           const QVariant& userId)>
             download;
         std::function<void(HttpClient& client, const ServiceAddress& address, const QString& storeId,
                            const QString& rowId)>

@@ -41,8 +41,8 @@ NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
     txtBody->setFont(calibri(12, true));
     txtBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     placeTwips(txtBody, 480, 1920, 7320, 2385);
-    cmdSend = named(makeFlatButton(this, QStringLiteral("&Send Notifications all APP Users"), 1800, 4680, 4215, 495,
-                                   calibri(12, true), colours::dark(), colours::white()),
+    cmdSend = named(makeFlatButton(this, QStringLiteral("&Send Notifications all APP Users"), 1800, 4680,
+                                   4215, 495, calibri(12, true), colours::dark(), colours::white()),
                     "cmdSend");
     txtTitleID = named(makeTextBox(this, 480, 5520, 1680, 465, calibri(12, true)), "txtTitleID");
     txtTitleID->hide();
@@ -64,7 +64,8 @@ void NotificationsPanel::load() {
 
 void NotificationsPanel::GetLoadGrid10() {
     withErrorBox(this, {manageErrorBox().title, MessageBox::Icon::None}, [this] {
-        fillGrid(*Grid10, loadNotificationHistoryRows(m_context.db, m_context.fromDate(), m_context.toDate()));
+        fillGrid(*Grid10,
+                 loadNotificationHistoryRows(m_context.db, m_context.fromDate(), m_context.toDate()));
     });
 }
 
@@ -76,7 +77,8 @@ void NotificationsPanel::cmdSend_Click() {
         auto client = m_context.newHttpClient();
         const OutgoingNotification notification{valueAsText(m_context.profile.userId), title, message,
                                                 txtTitleID->text(), Clock::today()};
-        txtTitleID->setText(sendAndRecordNotification(m_context.db, *client, m_context.settings, notification));
+        txtTitleID->setText(
+            sendAndRecordNotification(m_context.db, *client, m_context.settings, notification));
     });
     if (!sent)
         return;

@@ -21,11 +21,12 @@ namespace orvane {
 namespace {
 
 // Sends one setting and confirms it once the service has taken it.
-void sendSetting(QWidget* panel, const PanelContext& context, OrderAmountSetting setting, const QString& amount) {
+void sendSetting(QWidget* panel, const PanelContext& context, OrderAmountSetting setting,
+                 const QString& amount) {
     const bool sent = withErrorBox(panel, manageErrorBox(), [&] {
         auto client = context.newHttpClient();
-        sendOrderAmount(*client, ServiceAddress(context.settings), setting, valueAsText(context.profile.companyId),
-                        amount);
+        sendOrderAmount(*client, ServiceAddress(context.settings), setting,
+                        valueAsText(context.profile.companyId), amount);
     });
     if (sent)
         MessageBox::show(panel, QStringLiteral("Request Saved Successfully"), manageErrorBox().title,

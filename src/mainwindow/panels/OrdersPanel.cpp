@@ -2,9 +2,9 @@
 
 #include "ErrorBox.h"
 #include "PanelParts.h"
+#include "download/OrdersDownload.h"
 #include "mainwindow/Colours.h"
 #include "mainwindow/GridFill.h"
-#include "download/OrdersDownload.h"
 #include "platform/HttpClient.h"
 #include "platform/LynxGrid.h"
 #include "startup/StoreProfile.h"
@@ -15,7 +15,8 @@ namespace orvane {
 
 OrdersPanel::OrdersPanel(QWidget* parent, PanelContext context)
     : Panel(parent, std::move(context), QStringLiteral("fra1"), Panel::heightTwips, colours::paleBlue()) {
-    Grid1 = makeGrid(this, 120, 120, Panel::widthTwips - 1000, Panel::heightTwips - 1900, QStringLiteral("Grid1"));
+    Grid1 = makeGrid(this, 120, 120, Panel::widthTwips - 1000, Panel::heightTwips - 1900,
+                     QStringLiteral("Grid1"));
     Grid1->setRowNumbers(true);
     addColumns(*Grid1, MyOrdersView::columns);
     Grid1->ColForceFit();
@@ -49,7 +50,8 @@ void OrdersPanel::GetLoadGrid1() {
 void OrdersPanel::GetQueryMyOrder() {
     withErrorBox(this, downloadErrorBox(), [this] {
         const std::unique_ptr<HttpClient> client = m_context.newHttpClient();
-        OrdersDownload(m_context.db, *client, ServiceAddress(m_context.settings)).run(m_context.profile.userId);
+        OrdersDownload(m_context.db, *client, ServiceAddress(m_context.settings))
+            .run(m_context.profile.userId);
     });
 }
 

@@ -9,20 +9,22 @@
 
 namespace orvane {
 
-LynxGrid* makeGrid(QWidget* parent, double left, double top, double width, double height, const QString& name) {
+LynxGrid* makeGrid(QWidget* parent, double left, double top, double width, double height,
+                   const QString& name) {
     auto* grid = new LynxGrid(parent);
     grid->setObjectName(name);
     placeTwips(grid, left, top, width, height);
     return grid;
 }
 
-QLabel* headingLabel(QWidget* parent, const QString& text, double left, double top, double width, double height,
-                     double points) {
-    return makeLabel(parent, text, left, top, width, height, calibri(points), colours::white(), colours::orange(),
-                     Qt::AlignHCenter | Qt::AlignTop);
+QLabel* headingLabel(QWidget* parent, const QString& text, double left, double top, double width,
+                     double height, double points) {
+    return makeLabel(parent, text, left, top, width, height, calibri(points), colours::white(),
+                     colours::orange(), Qt::AlignHCenter | Qt::AlignTop);
 }
 
-QLineEdit* makeTextBox(QWidget* parent, double left, double top, double width, double height, const QFont& font) {
+QLineEdit* makeTextBox(QWidget* parent, double left, double top, double width, double height,
+                       const QFont& font) {
     auto* box = new QLineEdit(parent);
     box->setFont(font);
     placeTwips(box, left, top, width, height);
@@ -59,8 +61,8 @@ int typeOf(GridColumn::Type type) {
 
 void addColumns(LynxGrid& grid, GridColumns columns) {
     for (const GridColumn& c : columns)
-        grid.AddColumn(QString::fromUtf16(c.caption), c.width, alignmentOf(c.align), typeOf(c.type), QString(),
-                       QString(), 4, false, 0, c.visible);
+        grid.AddColumn(QString::fromUtf16(c.caption), c.width, alignmentOf(c.align), typeOf(c.type),
+                       QString(), QString(), 4, false, 0, c.visible);
 }
 
 void finishColumns(LynxGrid& grid) {

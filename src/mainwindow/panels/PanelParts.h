@@ -14,11 +14,13 @@ namespace orvane {
 class LynxGrid;
 
 // A grid named `name` at a place in twips.
-LynxGrid* makeGrid(QWidget* parent, double left, double top, double width, double height, const QString& name);
+LynxGrid* makeGrid(QWidget* parent, double left, double top, double width, double height,
+                   const QString& name);
 // A panel's heading: white text on orange, centred at the top.
-QLabel* headingLabel(QWidget* parent, const QString& text, double left, double top, double width, double height,
-                     double points);
-QLineEdit* makeTextBox(QWidget* parent, double left, double top, double width, double height, const QFont& font);
+QLabel* headingLabel(QWidget* parent, const QString& text, double left, double top, double width,
+                     double height, double points);
+QLineEdit* makeTextBox(QWidget* parent, double left, double top, double width, double height,
+                       const QFont& font);
 // Gives a widget the name the window knows it by.
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));

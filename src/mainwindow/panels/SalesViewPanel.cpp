@@ -14,18 +14,21 @@
 namespace orvane {
 
 SalesViewPanel::View SalesViewPanel::itemWise() {
-    return {2, ItemWiseSalesView::columns,
-            [](Database& db, const QDate& from, const QDate& to) { return ItemWiseSalesView(db).rows(from, to); }};
+    return {2, ItemWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
+                return ItemWiseSalesView(db).rows(from, to);
+            }};
 }
 
 SalesViewPanel::View SalesViewPanel::groupWise() {
-    return {3, GroupWiseSalesView::columns,
-            [](Database& db, const QDate& from, const QDate& to) { return GroupWiseSalesView(db).rows(from, to); }};
+    return {3, GroupWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
+                return GroupWiseSalesView(db).rows(from, to);
+            }};
 }
 
 SalesViewPanel::View SalesViewPanel::dateWise() {
-    return {4, DateWiseSalesView::columns,
-            [](Database& db, const QDate& from, const QDate& to) { return DateWiseSalesView(db).rows(from, to); }};
+    return {4, DateWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
+                return DateWiseSalesView(db).rows(from, to);
+            }};
 }
 
 SalesViewPanel::View SalesViewPanel::topCustomers() {

@@ -12,7 +12,7 @@ class SalesViewPanel : public Panel {
     Q_OBJECT
 public:
     struct View {
-        int number;         // N of fraN, GridN and GetLoadGridN
+        int number; // N of fraN, GridN and GetLoadGridN
         GridColumns columns;
         std::function<GridRows(Database& db, const QDate& from, const QDate& to)> rows;
     };
