@@ -2,13 +2,14 @@
 #include "SignIn.h"
 #include "frmLogin.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Clock.h"
-#include "platform/Connectivity.h"
-#include "platform/Database.h"
-#include "platform/HttpClient.h"
-#include "platform/MessageBox.h"
-#include "store/ValueText.h"
+#include "platform/base/Clock.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
+#include "platform/net/Connectivity.h"
+#include "platform/net/HttpClient.h"
+#include "platform/widgets/BusyIndicator.h"
+#include "platform/widgets/MessageBox.h"
+#include "startup/Settings.h"
 #include "web/ServiceAddress.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ void frmLogin::GetLogin() {
 
     try {
         BusyIndicator busy(this);
-        HttpClient client(m_settings);
+        HttpClient client(m_settings.trustedCertificates);
         client.setProgressObserver(&busy);
         m_profile = signIn(m_db, client, ServiceAddress(m_settings), txtAPPID->text(), txtPassword->text(),
                            Clock::now());

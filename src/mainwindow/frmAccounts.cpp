@@ -8,15 +8,16 @@
 #include "panels/OrderAmountsPanel.h"
 #include "panels/OrdersPanel.h"
 #include "panels/SalesViewPanel.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Clock.h"
-#include "platform/DatePicker.h"
-#include "platform/FlatButton.h"
-#include "platform/FormLayout.h"
-#include "platform/HttpClient.h"
-#include "platform/LynxGrid.h"
-#include "platform/Twips.h"
-#include "store/ValueText.h"
+#include "platform/widgets/BusyIndicator.h"
+#include "platform/base/Clock.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/net/HttpClient.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/Twips.h"
+#include "startup/Settings.h"
+#include "platform/base/ValueText.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -86,7 +87,7 @@ void frmAccounts::setDispatchObserver(std::function<void(const QString&)> observ
 }
 
 std::unique_ptr<HttpClient> frmAccounts::newHttpClient() {
-    auto client = std::make_unique<HttpClient>(m_settings);
+    auto client = std::make_unique<HttpClient>(m_settings.trustedCertificates);
     client->setProgressObserver(m_busy.get());
     return client;
 }

@@ -2,10 +2,10 @@
 #include "TestDatabase.h"
 #include "WindowParts.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/Clock.h"
-#include "platform/FlatButton.h"
-#include "platform/LynxGrid.h"
-#include "platform/MessageBox.h"
+#include "platform/base/Clock.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/MessageBox.h"
 #include "store/RowWriter.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "PanelParts.h"
 #include "mainwindow/Colours.h"
-#include "platform/LynxGrid.h"
+#include "platform/widgets/LynxGrid.h"
 
 namespace orvane {
 

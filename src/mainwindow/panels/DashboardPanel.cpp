@@ -4,7 +4,7 @@
 #include "PanelParts.h"
 #include "mainwindow/Colours.h"
 #include "mainwindow/GridFill.h"
-#include "platform/LynxGrid.h"
+#include "platform/widgets/LynxGrid.h"
 #include "views/DashboardView.h"
 
 #include <QLabel>

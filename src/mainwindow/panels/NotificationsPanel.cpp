@@ -7,13 +7,13 @@
 #include "mainwindow/LayoutParts.h"
 #include "notify/NotificationHistory.h"
 #include "notify/NotificationSender.h"
-#include "platform/Clock.h"
-#include "platform/FlatButton.h"
-#include "platform/FormLayout.h"
-#include "platform/HttpClient.h"
-#include "platform/LynxGrid.h"
+#include "platform/base/Clock.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/net/HttpClient.h"
+#include "platform/widgets/LynxGrid.h"
 #include "startup/StoreProfile.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 #include <QKeyEvent>
 #include <QLabel>

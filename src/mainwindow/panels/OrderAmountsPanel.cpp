@@ -5,12 +5,12 @@
 #include "mainwindow/Colours.h"
 #include "mainwindow/LayoutParts.h"
 #include "manage/OrderAmountSender.h"
-#include "platform/FlatButton.h"
-#include "platform/FormLayout.h"
-#include "platform/HttpClient.h"
-#include "platform/RoundedShape.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/net/HttpClient.h"
+#include "platform/widgets/RoundedShape.h"
 #include "startup/StoreProfile.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 #include "web/ServiceAddress.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Panel.h"
 
-#include "platform/FormLayout.h"
+#include "platform/widgets/FormLayout.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
 #include "PanelParts.h"
 
 #include "mainwindow/Colours.h"
-#include "platform/FormLayout.h"
-#include "platform/LynxGrid.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/widgets/LynxGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
