@@ -8,16 +8,17 @@
 #include "panels/OrderAmountsPanel.h"
 #include "panels/OrdersPanel.h"
 #include "panels/SalesViewPanel.h"
-#include "platform/widgets/BusyIndicator.h"
+#include "panels/StorePerformancePanel.h"
 #include "platform/base/Clock.h"
+#include "platform/base/ValueText.h"
+#include "platform/net/HttpClient.h"
+#include "platform/widgets/BusyIndicator.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
-#include "platform/net/HttpClient.h"
 #include "platform/widgets/LynxGrid.h"
 #include "platform/widgets/Twips.h"
 #include "startup/Settings.h"
-#include "platform/base/ValueText.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -76,6 +77,7 @@ void frmAccounts::buildPanels() {
     addPanel(11, new SalesViewPanel(this, context, SalesViewPanel::topCustomers()));
     addPanel(10, new NotificationsPanel(this, context));
     addPanel(12, new OrderAmountsPanel(this, context));
+    addPanel(9, new StorePerformancePanel(this, context));
 }
 
 void frmAccounts::addPanel(int entry, Panel* panel) {
@@ -150,8 +152,8 @@ void frmAccounts::GetButtonColour(int index) {
         cmdSideBar[i]->setForeColor(i == index ? colours::grey() : colours::white());
     }
     for (int i = 0; i < 13; ++i)
-        if (gridOf(i))
-            setBackColor(panelOf(i), colours::paleBlue());
+        if (Panel* panel = panelOf(i); panel && panel->sitsBehindBars())
+            setBackColor(panel, colours::paleBlue());
 }
 
 void frmAccounts::showOnly(QFrame* panel) {
@@ -176,8 +178,9 @@ void frmAccounts::GetButtonValue() {
             grid->resize(entry == 10 ? twips(9600) : panel->width() - twips(1000),
                          panel->height() - twips(1900));
             grid->ColForceFit();
-            panel->lower();
         }
+        if (panel->sitsBehindBars())
+            panel->lower();
     }
     showOnly(panel);
     panel->load();
@@ -190,8 +193,11 @@ void frmAccounts::cmdOK_Click() {
 
 void frmAccounts::cmdRefresh_Click() {
     Panel* panel = panelOf(selectedEntry());
-    if (!panel || !panel->refresh())
-        m_orders->refresh();
+    if (panel && panel->refresh())
+        return;
+    m_orders->refresh();
+    if (panel && panel->reloadsAfterOrders())
+        panel->load();
 }
 
 } // namespace orvane

@@ -9,10 +9,10 @@
 #include "manage/ItemLists.h"
 #include "manage/StoreSwitch.h"
 #include "manage/SwitchRequest.h"
+#include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/widgets/LynxGrid.h"
 #include "startup/StoreProfile.h"
-#include "platform/base/ValueText.h"
 #include "web/ServiceAddress.h"
 
 #include <QCoreApplication>

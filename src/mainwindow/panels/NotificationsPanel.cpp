@@ -8,12 +8,12 @@
 #include "notify/NotificationHistory.h"
 #include "notify/NotificationSender.h"
 #include "platform/base/Clock.h"
+#include "platform/base/ValueText.h"
+#include "platform/net/HttpClient.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
-#include "platform/net/HttpClient.h"
 #include "platform/widgets/LynxGrid.h"
 #include "startup/StoreProfile.h"
-#include "platform/base/ValueText.h"
 
 #include <QKeyEvent>
 #include <QLabel>

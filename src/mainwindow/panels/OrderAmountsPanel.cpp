@@ -5,12 +5,12 @@
 #include "mainwindow/Colours.h"
 #include "mainwindow/LayoutParts.h"
 #include "manage/OrderAmountSender.h"
+#include "platform/base/ValueText.h"
+#include "platform/net/HttpClient.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
-#include "platform/net/HttpClient.h"
 #include "platform/widgets/RoundedShape.h"
 #include "startup/StoreProfile.h"
-#include "platform/base/ValueText.h"
 #include "web/ServiceAddress.h"
 
 #include <QLabel>

@@ -42,6 +42,10 @@ public:
     virtual bool refresh() { return false; }
     // The grid that is fitted to the panel when the panel is shown; nullptr for none.
     virtual LynxGrid* grid() const { return nullptr; }
+    // Loaded again after a Refresh that downloads the orders (for a panel without a download of its own).
+    virtual bool reloadsAfterOrders() const { return false; }
+    // Sent behind the side bar and the date bar when shown, which cover its edges.
+    virtual bool sitsBehindBars() const { return grid() != nullptr; }
 
     // Told the name of every procedure a panel runs, before it runs (for tests).
     static void setDispatchObserver(std::function<void(const QString&)> observer);
