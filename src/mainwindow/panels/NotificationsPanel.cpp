@@ -7,6 +7,7 @@
 #include "mainwindow/LayoutParts.h"
 #include "notify/NotificationHistory.h"
 #include "notify/NotificationSender.h"
+#include "notify/PushChannel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
@@ -31,7 +32,8 @@ bool isEnterKey(int key) {
 } // namespace
 
 NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
-    : Panel(parent, std::move(context), QStringLiteral("fra10"), Panel::heightTwips, colours::paleBlue()) {
+    : Panel(parent, std::move(context), QStringLiteral("fra10"), Panel::heightTwips, colours::paleBlue()),
+      m_push(std::make_unique<PushChannel>(m_context.settings)) {
     Label4 = makeLabel(this, QStringLiteral("APP Notifications"), 510, 360, 7305, 390, calibri(15.75, true),
                        colours::white(), colours::orange(), Qt::AlignHCenter | Qt::AlignTop);
     Label26 = makeLabel(this, QStringLiteral("Title"), 600, 840, 0, 0, calibri(12, true));
@@ -58,6 +60,8 @@ NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
     txtBody->installEventFilter(this);
 }
 
+NotificationsPanel::~NotificationsPanel() = default;
+
 void NotificationsPanel::load() {
     run("GetLoadGrid10", [this] { GetLoadGrid10(); });
 }
@@ -77,8 +81,7 @@ void NotificationsPanel::cmdSend_Click() {
         auto client = m_context.newHttpClient();
         const OutgoingNotification notification{valueAsText(m_context.profile.userId), title, message,
                                                 txtTitleID->text(), Clock::today()};
-        txtTitleID->setText(
-            sendAndRecordNotification(m_context.db, *client, m_context.settings, notification));
+        txtTitleID->setText(sendAndRecordNotification(m_context.db, *client, *m_push, notification));
     });
     if (!sent)
         return;

@@ -2,6 +2,8 @@
 
 #include "Panel.h"
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -9,6 +11,7 @@ class QPlainTextEdit;
 namespace orvane {
 
 class FlatButton;
+class PushChannel;
 
 // App Notifications (fra10): a title and a message sent to every user of the store's app, and the list of
 // those sent in the date bar's range.
@@ -16,6 +19,7 @@ class NotificationsPanel : public Panel {
     Q_OBJECT
 public:
     NotificationsPanel(QWidget* parent, PanelContext context);
+    ~NotificationsPanel() override;
 
     void load() override;
     LynxGrid* grid() const override { return Grid10; }
@@ -38,6 +42,8 @@ private:
     FlatButton* cmdSend = nullptr;
     QLineEdit* txtTitleID = nullptr;
     LynxGrid* Grid10 = nullptr;
+
+    std::unique_ptr<PushChannel> m_push; // holds the push service's access token between sends
 };
 
 } // namespace orvane
