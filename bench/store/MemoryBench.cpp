@@ -25,24 +25,24 @@ MemoryFigures memoryWithAllOrders(const QString& dbPath, const QString& password
     profile.companyId = profile.userId;
     frmAccounts window(*db, settings, profile);
     window.show();
-    window.fra1->show();
-    window.fra1->raise();
+    window.panelOf(1)->show();
+    window.panelOf(1)->raise();
     QApplication::processEvents();
 
     MemoryFigures f;
     f.baseMiB = residentMiB();
     if (streamed) {
-        GridFiller filler(*window.Grid1);
+        GridFiller filler(*window.findChild<LynxGrid*>(QStringLiteral("Grid1")));
         MyOrdersView(*db).forEachRow([&](const QStringList& row) { filler.add(row); });
         filler.finish();
     } else {
         const GridRows rows = MyOrdersView(*db).rows();
-        fillGrid(*window.Grid1, rows);
+        fillGrid(*window.findChild<LynxGrid*>(QStringLiteral("Grid1")), rows);
     }
     QApplication::processEvents();
     f.peakMiB = peakResidentMiB();
     f.afterMiB = residentMiB();
-    f.orders = window.Grid1->ItemCount();
+    f.orders = window.findChild<LynxGrid*>(QStringLiteral("Grid1"))->ItemCount();
     return f;
 }
 

@@ -74,7 +74,7 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
     TopCustomersView topCustomers(db);
 
     const QList<ViewCase> cases{
-        {QStringLiteral("My Orders (Grid1)"), window.Grid1, false,
+        {QStringLiteral("My Orders (Grid1)"), window.findChild<LynxGrid*>(QStringLiteral("Grid1")), false,
          "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
          " WHERE TransactionType = 'Order'"
@@ -82,7 +82,8 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
          " OT1 COLLATE NOCASE, OM1 COLLATE NOCASE, ContactNo1 COLLATE NOCASE, SubType COLLATE NOCASE"
          " ORDER BY VchNo DESC",
          [&](const QDate&, const QDate&) { return myOrders.rows(); }},
-        {QStringLiteral("My Orders streamed (GridFiller)"), window.Grid1, false,
+        {QStringLiteral("My Orders streamed (GridFiller)"),
+         window.findChild<LynxGrid*>(QStringLiteral("Grid1")), false,
          "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
          " WHERE TransactionType = 'Order'"
@@ -95,26 +96,31 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
              myOrders.forEachRow([&](const QStringList& row) { filler.add(row); });
              filler.finish();
          }},
-        {QStringLiteral("Dashboard customers (Grid0)"), window.Grid0, true, sumsSql("FarmerName", false),
+        {QStringLiteral("Dashboard customers (Grid0)"), window.findChild<LynxGrid*>(QStringLiteral("Grid0")),
+         true, sumsSql("FarmerName", false),
          [&](const QDate& f, const QDate& t) { return dashboard.topCustomers(f, t); }},
-        {QStringLiteral("Dashboard items (Grid01)"), window.Grid01, true, sumsSql("ItemName", false),
+        {QStringLiteral("Dashboard items (Grid01)"), window.findChild<LynxGrid*>(QStringLiteral("Grid01")),
+         true, sumsSql("ItemName", false),
          [&](const QDate& f, const QDate& t) { return dashboard.topItems(f, t); }},
-        {QStringLiteral("Dashboard groups (Grid02)"), window.Grid02, true, sumsSql("ItemGroupName", false),
+        {QStringLiteral("Dashboard groups (Grid02)"), window.findChild<LynxGrid*>(QStringLiteral("Grid02")),
+         true, sumsSql("ItemGroupName", false),
          [&](const QDate& f, const QDate& t) { return dashboard.groupSales(f, t); }},
         {QStringLiteral("Dashboard bills label"), nullptr, true,
          "SELECT Count(DISTINCT VchNo) AS b FROM Inventory"
          " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'",
          [&](const QDate& f, const QDate& t) { return GridRows{{dashboard.billsText(f, t)}}; }},
-        {QStringLiteral("Item wise (Grid2)"), window.Grid2, true, sumsSql("ItemName", true),
-         [&](const QDate& f, const QDate& t) { return itemWise.rows(f, t); }},
-        {QStringLiteral("Group wise (Grid3)"), window.Grid3, true, sumsSql("ItemGroupName", true),
+        {QStringLiteral("Item wise (Grid2)"), window.findChild<LynxGrid*>(QStringLiteral("Grid2")), true,
+         sumsSql("ItemName", true), [&](const QDate& f, const QDate& t) { return itemWise.rows(f, t); }},
+        {QStringLiteral("Group wise (Grid3)"), window.findChild<LynxGrid*>(QStringLiteral("Grid3")), true,
+         sumsSql("ItemGroupName", true),
          [&](const QDate& f, const QDate& t) { return groupWise.rows(f, t); }},
-        {QStringLiteral("Date wise (Grid4)"), window.Grid4, true,
+        {QStringLiteral("Date wise (Grid4)"), window.findChild<LynxGrid*>(QStringLiteral("Grid4")), true,
          "SELECT \"Date\", Sum(Qty) AS a, Sum(BasicAmount) AS b, Count(DISTINCT VchNo) AS c"
          " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
          " GROUP BY \"Date\" ORDER BY \"Date\"",
          [&](const QDate& f, const QDate& t) { return dateWise.rows(f, t); }},
-        {QStringLiteral("Top customers (Grid11)"), window.Grid11, true,
+        {QStringLiteral("Top customers (Grid11)"), window.findChild<LynxGrid*>(QStringLiteral("Grid11")),
+         true,
          "SELECT c.FarmerName, c.ContactNo1, c.Cnt, c.TotalQty11, c.ItemsAmount1,"
          " (SELECT i.\"Date\" FROM Inventory AS i"
          "  WHERE i.ContactNo1 = IFNULL(c.ContactNo1, '') AND i.TransactionType = 'Order'"

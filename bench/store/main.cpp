@@ -11,8 +11,8 @@
 #include "StandInProcess.h"
 #include "ViewBench.h"
 #include "download/OrdersDownload.h"
-#include "mainwindow/StorePerformancePanel.h"
 #include "mainwindow/frmAccounts.h"
+#include "mainwindow/panels/StorePerformancePanel.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
 #include "startup/StoreProfile.h"
@@ -151,11 +151,12 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         window.show();
         QApplication::processEvents();
         measureViews(report, *db, window, kToday, lines, lines >= 1000000 ? 1 : runs, size);
-        window.fra9->show();
-        window.fra9->raise();
+        auto* performance = static_cast<StorePerformancePanel*>(window.panelOf(9));
+        performance->show();
+        performance->raise();
         measurePerformance(report, *db, kToday, lines, lines >= 1000000 ? 1 : runs,
-                           [&window](const QDate& from, const QDate& to) {
-                               window.fra9->recompute(from, to);
+                           [performance](const QDate& from, const QDate& to) {
+                               performance->recompute(from, to);
                                QApplication::processEvents();
                            });
     }

@@ -1,4 +1,5 @@
 // The sign-in itself and the last-login line.
+#include "SignIn.h"
 #include "frmLogin.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/base/Clock.h"
@@ -6,18 +7,12 @@
 #include "platform/db/Database.h"
 #include "platform/net/Connectivity.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/Json.h"
 #include "platform/widgets/BusyIndicator.h"
 #include "platform/widgets/MessageBox.h"
 #include "startup/Settings.h"
-#include "store/RowWriter.h"
-#include "store/Schema.h"
-#include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -67,78 +62,23 @@ void frmLogin::GetLogin() {
         return;
     }
 
-    HttpReply reply;
     try {
         BusyIndicator busy(this);
         HttpClient client(m_settings.trustedCertificates);
         client.setProgressObserver(&busy);
-        reply =
-            jsonDownload(client, ServiceAddress(m_settings).signIn(txtAPPID->text(), txtPassword->text()));
-    } catch (const HttpError& error) {
-        refuse(QStringLiteral("The sign-in could not be completed, please try again.") + QChar(13) +
-               error.description());
+        m_profile = signIn(m_db, client, ServiceAddress(m_settings), txtAPPID->text(), txtPassword->text(),
+                           Clock::now());
+    } catch (const SignInRefused& refusal) {
+        if (refusal.reason() == SignInRefused::Reason::WrongCredentials)
+            MessageBox::show(this, refusal.text(), QCoreApplication::applicationName());
+        else
+            refuse(refusal.text());
         return;
     }
-    if (isNothingReply(reply)) {
-        MessageBox::show(this, QStringLiteral("APPID and Cloud Password Wrong"),
-                         QCoreApplication::applicationName());
-        return;
-    }
-    if (!isSuccessStatus(reply)) {
-        refuse(QStringLiteral("The store service did not accept the sign-in (status %1), please try again.")
-                   .arg(reply.status));
-        return;
-    }
-    const std::optional<QJsonValue> parsed = ParseJson(reply.body);
-    if (!parsed || !parsed->isArray()) {
-        refuse(QStringLiteral(
-            "The store service sent a sign-in reply that could not be read, please try again."));
-        return;
-    }
-    if (!storeSignIn(parsed->toArray()))
-        return;
 
     m_main = new frmAccounts(m_db, m_settings, m_profile);
     m_main->showMaximized();
     close();
-}
-
-// Replaces Users and Login together, so a failed attempt leaves the previous sign-in's records.
-bool frmLogin::storeSignIn(const QJsonArray& stores) {
-    StoreProfile profile;
-    try {
-        Transaction transaction(m_db);
-        emptyTable(m_db, QStringLiteral("Users"));
-        emptyTable(m_db, QStringLiteral("Login"));
-        RowWriter users(m_db, QStringLiteral("Users"));
-        for (const QJsonValue& entry : stores) {
-            const QJsonObject store = entry.toObject();
-            const QVariant companyId = store.value(QStringLiteral("companyid")).toVariant();
-            const QString appName = valueAsText(store.value(QStringLiteral("appname")).toVariant());
-            users.addNew();
-            users.set(QStringLiteral("userid"), companyId);
-            profile.userId = companyId;
-            users.set(QStringLiteral("UserName"), appName.left(15));
-            profile.appName = appName;
-            profile.companyName = valueAsText(store.value(QStringLiteral("companyname")).toVariant());
-            users.set(QStringLiteral("OT1"), profile.companyName);
-            profile.companyId = companyId;
-            profile.minimumOrder = valueAsText(store.value(QStringLiteral("minimumorder")).toVariant());
-            profile.deliveryCharges = valueAsText(store.value(QStringLiteral("deliverycharges")).toVariant());
-            users.update();
-        }
-        RowWriter login(m_db, QStringLiteral("Login"));
-        login.addNew();
-        login.set(QStringLiteral("LoginTime"), Clock::now());
-        login.update();
-        transaction.commit();
-    } catch (const DbError& error) {
-        refuse(QStringLiteral("The sign-in could not be recorded in the local database, please try again.") +
-               QChar(13) + errorBoxText(error));
-        return false;
-    }
-    m_profile = profile;
-    return true;
 }
 
 } // namespace orvane

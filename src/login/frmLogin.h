@@ -47,7 +47,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool storeSignIn(const QJsonArray& stores);
     void refuse(const QString& text);
 
     Database& m_db;

@@ -13,19 +13,24 @@ void fillGrid(LynxGrid& grid, const QList<QStringList>& rows) {
     filler.finish();
 }
 
-GridFiller::GridFiller(LynxGrid& grid) : m_grid(grid) {
-    m_grid.setRedraw(false);
-    m_grid.Clear();
-}
+GridFiller::GridFiller(LynxGrid& grid) : m_grid(grid) {}
 
 GridFiller::~GridFiller() {
-    if (!m_finished)
+    if (m_started && !m_finished)
         finish();
+}
+
+void GridFiller::start() {
+    m_started = true;
+    m_grid.setRedraw(false);
+    m_grid.Clear();
 }
 
 void GridFiller::add(const QStringList& cells) {
     if (cells.isEmpty())
         return;
+    if (!m_started)
+        start();
     // AddItem takes a row's cells separated by tabs: one call stores the whole row instead of re-packing it
     // once per cell. A cell that holds a tab itself goes in on its own.
     if (std::none_of(cells.cbegin(), cells.cend(),
@@ -39,6 +44,8 @@ void GridFiller::add(const QStringList& cells) {
 }
 
 void GridFiller::finish() {
+    if (!m_started)
+        start();
     m_finished = true;
     m_grid.setRedraw(true);
     m_grid.Refresh();

@@ -12,8 +12,10 @@ class LynxGrid;
 void fillGrid(LynxGrid& grid, const QList<QStringList>& rows);
 
 // The same loading sequence one row at a time, for lists too long to hold as texts twice (My Orders with
-// hundreds of thousands of orders): painting goes off and the grid is cleared at construction; painting
-// comes back, with Refresh and ColForceFit, at finish() or, after a failure, when the filler goes.
+// hundreds of thousands of orders): painting goes off and the grid is cleared at the first row (or at
+// finish() for none), so a list whose statement fails before its first row leaves the grid as it was;
+// painting comes back, with Refresh and ColForceFit, at finish() or, after a failure part way, when the
+// filler goes.
 class GridFiller {
 public:
     explicit GridFiller(LynxGrid& grid);
@@ -25,7 +27,10 @@ public:
     void finish();
 
 private:
+    void start();
+
     LynxGrid& m_grid;
+    bool m_started = false;
     bool m_finished = false;
 };
 

@@ -2,10 +2,17 @@
 
 #include "Colours.h"
 #include "DamagedFileOffer.h"
-#include "StorePerformancePanel.h"
-#include "notify/PushChannel.h"
+#include "panels/ColumnsOnlyPanel.h"
+#include "panels/DashboardPanel.h"
+#include "panels/ManageListPanel.h"
+#include "panels/NotificationsPanel.h"
+#include "panels/OrderAmountsPanel.h"
+#include "panels/OrdersPanel.h"
+#include "panels/SalesViewPanel.h"
+#include "panels/StorePerformancePanel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
+#include "platform/net/HttpClient.h"
 #include "platform/widgets/BusyIndicator.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
@@ -15,17 +22,12 @@
 #include "startup/Settings.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 namespace orvane {
 
 namespace {
-
-std::function<void(const QString&)> g_dispatchObserver;
 
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -35,7 +37,7 @@ bool isEnter(int key) {
 
 frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProfile& profile, QWidget* parent)
     : QWidget(parent), m_db(db), m_settings(settings), m_profile(profile),
-      m_busy(std::make_unique<BusyIndicator>(this)), m_push(std::make_unique<PushChannel>(settings)),
+      m_busy(std::make_unique<BusyIndicator>(this)),
       m_damagedFileOffer(std::make_unique<DamagedFileOffer>(db, settings.dbPassword)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Orvane Admin Panel #100620"));
@@ -47,11 +49,7 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     setPalette(palette);
     setAutoFillBackground(true);
 
-    buildDashboard();
-    buildGridPanels();
-    buildNotificationPanel();
-    buildControlPanel();
-    buildPerformancePanel();
+    buildPanels();
     buildTopBar();
     buildSideBar();
     buildDateBar();
@@ -61,8 +59,41 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
 
 frmAccounts::~frmAccounts() = default;
 
+// One line per panel; the panels are made before the bars, which stay in front of them.
+void frmAccounts::buildPanels() {
+    const PanelContext context{m_db,
+                               m_settings,
+                               m_profile,
+                               [this] { return newHttpClient(); },
+                               [this] { return dtpFromDate->date(); },
+                               [this] { return dtpToDate->date(); }};
+    addPanel(0, new DashboardPanel(this, context));
+    addPanel(1, m_orders = new OrdersPanel(this, context));
+    addPanel(2, new SalesViewPanel(this, context, SalesViewPanel::itemWise()));
+    addPanel(3, new SalesViewPanel(this, context, SalesViewPanel::groupWise()));
+    addPanel(4, new SalesViewPanel(this, context, SalesViewPanel::dateWise()));
+    addPanel(5, new ManageListPanel(this, context, ManageListPanel::items()));
+    addPanel(6, new ManageListPanel(this, context, ManageListPanel::itemGroups()));
+    addPanel(7, new ColumnsOnlyPanel(this, context, ColumnsOnlyPanel::offerBanners()));
+    addPanel(8, new ColumnsOnlyPanel(this, context, ColumnsOnlyPanel::feedbacks()));
+    addPanel(11, new SalesViewPanel(this, context, SalesViewPanel::topCustomers()));
+    addPanel(10, new NotificationsPanel(this, context));
+    addPanel(12, new OrderAmountsPanel(this, context));
+    addPanel(9, new StorePerformancePanel(this, context));
+}
+
+void frmAccounts::addPanel(int entry, Panel* panel) {
+    m_panels.at(entry) = panel;
+}
+
 void frmAccounts::setDispatchObserver(std::function<void(const QString&)> observer) {
-    g_dispatchObserver = std::move(observer);
+    Panel::setDispatchObserver(std::move(observer));
+}
+
+std::unique_ptr<HttpClient> frmAccounts::newHttpClient() {
+    auto client = std::make_unique<HttpClient>(m_settings.trustedCertificates);
+    client->setProgressObserver(m_busy.get());
+    return client;
 }
 
 void frmAccounts::connectEvents() {
@@ -83,24 +114,6 @@ void frmAccounts::connectEvents() {
             cmdOK->setFocus(Qt::TabFocusReason);
     });
     connect(Timer1, &QTimer::timeout, this, &frmAccounts::Timer1_Timer);
-    connect(Grid5, &LynxGrid::CellButtonClick, this, &frmAccounts::Grid5_CellButtonClick);
-    connect(Grid6, &LynxGrid::CellButtonClick, this, &frmAccounts::Grid6_CellButtonClick);
-    connect(cmdUpdate1, &FlatButton::clicked, this, &frmAccounts::cmdUpdate1_Click);
-    connect(cmdUpdate2, &FlatButton::clicked, this, &frmAccounts::cmdUpdate2_Click);
-    connect(cmdSend, &FlatButton::clicked, this, &frmAccounts::cmdSend_Click);
-    txtTitle->installEventFilter(this);
-    txtBody->installEventFilter(this);
-}
-
-bool frmAccounts::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == txtTitle && txtTitle_KeyDown(key->key(), key->modifiers()))
-            return true;
-        if (watched == txtBody && txtBody_KeyDown(key->key(), key->modifiers()))
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmAccounts::Form_Load() {
@@ -110,9 +123,6 @@ void frmAccounts::Form_Load() {
     lblUserName->setText(m_profile.appName);
     lblAPPCode->setText(QStringLiteral("APP Code") + QChar(13) + valueAsText(m_profile.companyId));
     lblFirmName->setText(m_profile.companyName);
-    txtOrderAmt->setText(numberToText(textToNumber(m_profile.minimumOrder)));
-    txtCharges->setText(numberToText(textToNumber(m_profile.deliveryCharges)));
-    GridColumnLoad1();
     GetButtonValue();
     Timer1->start();
     Timer1_Timer();
@@ -122,16 +132,13 @@ void frmAccounts::Timer1_Timer() {
     lblTime->setText(QLocale::c().toString(Clock::now().time(), QStringLiteral("hh:mm AP")));
 }
 
-QFrame* frmAccounts::panelOf(int entry) const {
-    const std::array<QFrame*, 13> panels{fra0, fra1, fra2, fra3,  fra4,  fra5, fra6,
-                                         fra7, fra8, fra9, fra10, fra11, fra12};
-    return entry >= 0 && entry < 13 ? panels[entry] : nullptr;
+Panel* frmAccounts::panelOf(int entry) const {
+    return entry >= 0 && entry < int(m_panels.size()) ? m_panels[entry] : nullptr;
 }
 
 LynxGrid* frmAccounts::gridOf(int entry) const {
-    const std::array<LynxGrid*, 13> grids{nullptr, Grid1, Grid2,   Grid3,  Grid4,  Grid5,  Grid6,
-                                          Grid7,   Grid8, nullptr, Grid10, Grid11, nullptr};
-    return entry >= 0 && entry < 13 ? grids[entry] : nullptr;
+    const Panel* panel = panelOf(entry);
+    return panel ? panel->grid() : nullptr;
 }
 
 int frmAccounts::selectedEntry() const {
@@ -149,9 +156,9 @@ void frmAccounts::GetButtonColour(int index) {
         // The hover text follows, or a selected entry under the mouse would draw white on white.
         cmdSideBar[i]->setForeColorHover(fore);
     }
-    for (QFrame* panel :
-         {fra1, fra2, fra3, fra4, fra5, fra6, fra7, fra8, static_cast<QFrame*>(fra9), fra10, fra11})
-        setBackColor(panel, colours::paleBlue());
+    for (int i = 0; i < 13; ++i)
+        if (Panel* panel = panelOf(i); panel && panel->sitsBehindBars())
+            setBackColor(panel, colours::paleBlue());
 }
 
 void frmAccounts::showOnly(QFrame* panel) {
@@ -163,98 +170,39 @@ void frmAccounts::showOnly(QFrame* panel) {
 
 void frmAccounts::GetButtonValue() {
     const int entry = selectedEntry();
-    if (entry < 0)
+    Panel* panel = panelOf(entry);
+    if (!panel)
         return;
     const int w = Frame3->width();
     const int h = fraCreateAccount->height() + Frame2->height();
-    QFrame* panel = panelOf(entry);
     if (entry == 0) {
         panel->move(w, h);
     } else {
         panel->move(w - twips(120), h - twips(140));
-        if (LynxGrid* grid = gridOf(entry)) {
+        if (LynxGrid* grid = panel->grid()) {
             grid->resize(entry == 10 ? twips(9600) : panel->width() - twips(1000),
                          panel->height() - twips(1900));
             grid->ColForceFit();
-            panel->lower();
-        } else if (entry == 9) {
-            panel->lower();
         }
+        if (panel->sitsBehindBars())
+            panel->lower();
     }
     showOnly(panel);
-    runLoaders(entry);
-}
-
-void frmAccounts::run(const char* name, void (frmAccounts::*procedure)()) {
-    if (g_dispatchObserver)
-        g_dispatchObserver(QString::fromLatin1(name));
-    (this->*procedure)();
-}
-
-void frmAccounts::runLoaders(int entry) {
-    switch (entry) {
-    case 0:
-        run("GetLoadGrid0", &frmAccounts::GetLoadGrid0);
-        run("GetLoadGrid01", &frmAccounts::GetLoadGrid01);
-        run("GetLoadGrid02", &frmAccounts::GetLoadGrid02);
-        break;
-    case 1:
-        run("GetLoadGrid1", &frmAccounts::GetLoadGrid1);
-        break;
-    case 2:
-        run("GetLoadGrid2", &frmAccounts::GetLoadGrid2);
-        break;
-    case 3:
-        run("GetLoadGrid3", &frmAccounts::GetLoadGrid3);
-        break;
-    case 4:
-        run("GetLoadGrid4", &frmAccounts::GetLoadGrid4);
-        break;
-    case 5:
-        run("GetLoadAllItems", &frmAccounts::GetLoadAllItems);
-        break;
-    case 6:
-        run("GetLoadAllItemGroup", &frmAccounts::GetLoadAllItemGroup);
-        break;
-    case 10:
-        run("GetLoadGrid10", &frmAccounts::GetLoadGrid10);
-        break;
-    case 9:
-        run("GetLoadPerformance", &frmAccounts::GetLoadPerformance);
-        break;
-    case 11:
-        run("GetLoadGrid11", &frmAccounts::GetLoadGrid11);
-        break;
-    default:
-        break; // 7, 8 and 12 load nothing
-    }
+    panel->load();
 }
 
 void frmAccounts::cmdOK_Click() {
-    runLoaders(selectedEntry());
+    if (Panel* panel = panelOf(selectedEntry()))
+        panel->load();
 }
 
 void frmAccounts::cmdRefresh_Click() {
-    switch (selectedEntry()) {
-    case 5:
-        run("GetQueryItems", &frmAccounts::GetQueryItems);
-        run("GetLoadAllItems", &frmAccounts::GetLoadAllItems);
-        break;
-    case 6:
-        run("GetQueryItemGroup", &frmAccounts::GetQueryItemGroup);
-        run("GetLoadAllItemGroup", &frmAccounts::GetLoadAllItemGroup);
-        break;
-    case 9:
-        // The charts show the new orders at once: they are the panel in view.
-        run("GetQueryMyOrder", &frmAccounts::GetQueryMyOrder);
-        run("GetLoadGrid1", &frmAccounts::GetLoadGrid1);
-        run("GetLoadPerformance", &frmAccounts::GetLoadPerformance);
-        break;
-    default:
-        run("GetQueryMyOrder", &frmAccounts::GetQueryMyOrder);
-        run("GetLoadGrid1", &frmAccounts::GetLoadGrid1);
-        break;
-    }
+    Panel* panel = panelOf(selectedEntry());
+    if (panel && panel->refresh())
+        return;
+    m_orders->refresh();
+    if (panel && panel->reloadsAfterOrders())
+        panel->load();
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/Panel.h"
 #include "startup/StoreProfile.h"
 
 #include <QWidget>
@@ -9,8 +10,6 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QTimer;
 
 namespace orvane {
@@ -22,14 +21,12 @@ class DatePicker;
 class FlatButton;
 class HttpClient;
 class LynxGrid;
-class PushChannel;
-class RoundedShape;
-class StorePerformancePanel;
+class OrdersPanel;
 struct Settings;
 
-// The working window: a side bar of thirteen entries selects one of twelve panels; a date bar holds the
+// The working window: a side bar of thirteen entries selects one of the panels; a date bar holds the
 // date range, OK (reload the panel) and Refresh (download, then reload); a header shows the store and a
-// clock.
+// clock. What each panel shows and does lives in its own class (panels/).
 class frmAccounts : public QWidget {
     Q_OBJECT
 public:
@@ -47,42 +44,14 @@ public:
     void cmdOK_Click();
     void cmdRefresh_Click();
     void Timer1_Timer();
-    void GridColumnLoad1();
 
     // A client for one procedure run, showing the window as busy while it waits.
     std::unique_ptr<HttpClient> newHttpClient();
 
-    // Loaders and downloads (SalesLoaders.cpp).
-    void GetLoadGrid0();
-    void GetLoadGrid01();
-    void GetLoadGrid02();
-    void GetLoadGrid1();
-    void GetLoadGrid2();
-    void GetLoadGrid3();
-    void GetLoadGrid4();
-    void GetLoadGrid11();
-    void GetQueryMyOrder();
-    void GetQueryItems();
-    void GetQueryItemGroup();
-    void GetLoadPerformance();
-
-    // Store management and notifications (ManageLoaders.cpp).
-    void GetLoadAllItems();
-    void GetLoadAllItemGroup();
-    void GetLoadGrid10();
-    void GetTitleID();
-    void Grid5_CellButtonClick(int row, int column);
-    void Grid6_CellButtonClick(int row, int column);
-    void cmdUpdate1_Click();
-    void cmdUpdate2_Click();
-    void cmdSend_Click();
-    // Key down in the notification boxes; true when the key was used and must not reach the box.
-    bool txtTitle_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    bool txtBody_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-
-    Database& m_db;
-    const Settings& m_settings;
-    const StoreProfile m_profile;
+    // The panel of a side-bar entry (nullptr for an entry without one) and the grid fitted to it (nullptr
+    // for none).
+    Panel* panelOf(int entry) const;
+    LynxGrid* gridOf(int entry) const;
 
     // Top bar.
     QFrame* Frame2 = nullptr;
@@ -106,89 +75,24 @@ public:
     FlatButton* cmdRefresh = nullptr;
     QLabel* lblTime = nullptr;
 
-    // Panels.
-    QFrame* fra0 = nullptr;
-    QFrame* fra1 = nullptr;
-    QFrame* fra2 = nullptr;
-    QFrame* fra3 = nullptr;
-    QFrame* fra4 = nullptr;
-    QFrame* fra5 = nullptr;
-    QFrame* fra6 = nullptr;
-    QFrame* fra7 = nullptr;
-    QFrame* fra8 = nullptr;
-    StorePerformancePanel* fra9 = nullptr; // Store Performance
-    QFrame* fra10 = nullptr;
-    QFrame* fra11 = nullptr;
-    QFrame* fra12 = nullptr;
-
-    // Dashboard (fra0).
-    QLabel* Label12 = nullptr;
-    QLabel* lblSales = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* lblStock = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* lblBills = nullptr;
-    std::array<QLabel*, 2> Label17{}; // (0) on the Dashboard, (1) on fra10
-    QLabel* Label18 = nullptr;
-    QLabel* Label20 = nullptr;
-
-    LynxGrid* Grid0 = nullptr;
-    LynxGrid* Grid01 = nullptr;
-    LynxGrid* Grid02 = nullptr;
-    LynxGrid* Grid1 = nullptr;
-    LynxGrid* Grid2 = nullptr;
-    LynxGrid* Grid3 = nullptr;
-    LynxGrid* Grid4 = nullptr;
-    LynxGrid* Grid5 = nullptr;
-    LynxGrid* Grid6 = nullptr;
-    LynxGrid* Grid7 = nullptr;
-    LynxGrid* Grid8 = nullptr;
-    LynxGrid* Grid10 = nullptr;
-    LynxGrid* Grid11 = nullptr;
-
-    // App Notifications (fra10).
-    QLabel* Label4 = nullptr;
-    QLabel* Label26 = nullptr;
-    QLineEdit* txtTitle = nullptr;
-    QPlainTextEdit* txtBody = nullptr;
-    FlatButton* cmdSend = nullptr;
-    QLineEdit* txtTitleID = nullptr;
-
-    // App Control Panel (fra12).
-    RoundedShape* Shape1 = nullptr;
-    RoundedShape* Shape2 = nullptr;
-    std::array<QLabel*, 4> Label5{};
-    QLineEdit* txtOrderAmt = nullptr;
-    QLineEdit* txtCharges = nullptr;
-    FlatButton* cmdUpdate1 = nullptr;
-    FlatButton* cmdUpdate2 = nullptr;
-
-    // The panel of a side-bar entry and the grid it holds (nullptr for 0, 9, 12).
-    QFrame* panelOf(int entry) const;
-    LynxGrid* gridOf(int entry) const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void buildPanels();
+    void addPanel(int entry, Panel* panel);
     void buildTopBar();
     void buildSideBar();
     void buildDateBar();
-    void buildDashboard();
-    void buildGridPanels();
-    void buildNotificationPanel();
-    void buildControlPanel();
-    void buildPerformancePanel();
     void connectEvents();
     void Form_Load();
     void showOnly(QFrame* panel);
-    void runLoaders(int entry);
-    void run(const char* name, void (frmAccounts::*procedure)());
 
+    Database& m_db;
+    const Settings& m_settings;
+    const StoreProfile m_profile;
     std::unique_ptr<BusyIndicator> m_busy;
-    std::unique_ptr<PushChannel> m_push; // holds the push service's access token between sends
     // A damaged file's first error becomes the offer to repair it.
     std::unique_ptr<DamagedFileOffer> m_damagedFileOffer;
+    std::array<Panel*, 13> m_panels{}; // by side-bar entry
+    OrdersPanel* m_orders = nullptr;   // Refresh on a panel without a download of its own
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/GridColumn.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -14,7 +16,26 @@ QString activeStateText(const QVariant& on1);
 // Names sort without regard to case, as the sales views compare them.
 // Grid5 rows from Batch by item name: id, name, batch no., group, sale price, MRP, photo flag, state.
 QList<QStringList> loadAllItemRows(Database& db);
+// The state column takes the click that switches an item on or off.
+inline constexpr int itemStateColumn = 7;
+inline constexpr GridColumn itemColumns[] = {
+    {u"BatchID", 0, GridColumn::Align::Left, GridColumn::Type::Text, false},
+    {u"Item Name", 2500},
+    {u"Batch No.", 1500},
+    {u"Group", 1500},
+    {u"Sale Price", 800, GridColumn::Align::Right},
+    {u"MRP", 800, GridColumn::Align::Right},
+    {u"Photo", 800, GridColumn::Align::Center},
+    {u"Active", 650, GridColumn::Align::Center, GridColumn::Type::Button},
+    {u"Delete", 500, GridColumn::Align::Center, GridColumn::Type::Button}};
 // Grid6 rows from ItemGroup by group name: id, group name, photo flag, state.
 QList<QStringList> loadAllItemGroupRows(Database& db);
+inline constexpr int itemGroupStateColumn = 3;
+inline constexpr GridColumn itemGroupColumns[] = {
+    {u"ItemGroupID", 0, GridColumn::Align::Left, GridColumn::Type::Text, false},
+    {u"Group Name", 2500},
+    {u"Photo", 1000, GridColumn::Align::Center},
+    {u"Active", 650, GridColumn::Align::Center, GridColumn::Type::Button},
+    {u"Delete", 500, GridColumn::Align::Center, GridColumn::Type::Button}};
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridColumn.h"
 #include "ViewTexts.h"
 
 namespace orvane {
@@ -9,10 +10,17 @@ class Database;
 // Date Wise Sales: one row per day of the range that has order lines, oldest first: the day
 // ("dd-MM-yyyy"), the number of distinct bills (order numbers) of that day, quantity and amount.
 class DateWiseSalesView {
+    using Align = GridColumn::Align;
+    using Type = GridColumn::Type;
+
 public:
     explicit DateWiseSalesView(Database& db) : m_db(db) {}
 
     GridRows rows(const QDate& from, const QDate& to);
+    static constexpr GridColumn columns[] = {{u"Date", 2500},
+                                             {u"Bills", 700, Align::Center, Type::Number},
+                                             {u"Qty", 700, Align::Center, Type::Number},
+                                             {u"Sales", 1000, Align::Right, Type::Number}};
 
 private:
     Database& m_db;

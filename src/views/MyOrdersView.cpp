@@ -32,12 +32,21 @@ void MyOrdersView::forEachRow(const std::function<void(const QStringList&)>& tak
     const int value = rs.fieldIndex(QStringLiteral("C"));
     const int lines = rs.fieldIndex(QStringLiteral("B"));
 
+    QStringList row(Count);
     for (; !rs.eof(); rs.moveNext()) {
+        row[Date] = dayText(rs.value(date));
         // An order without a number still shows one: "0", as the list always did.
-        take({dayText(rs.value(date)), QString(), quantityText(rs.value(number)), nameText(rs.value(name)),
-              nameText(rs.value(address)), nameText(rs.value(city)), nameText(rs.value(remarks)),
-              quantityText(rs.value(lines)), quantityText(rs.value(qty)), amountText(rs.value(value)),
-              nameText(rs.value(contact)), nameText(rs.value(status)), QString()});
+        row[OrderNo] = quantityText(rs.value(number));
+        row[Name] = nameText(rs.value(name));
+        row[Address] = nameText(rs.value(address));
+        row[City] = nameText(rs.value(city));
+        row[Comment] = nameText(rs.value(remarks));
+        row[Items] = quantityText(rs.value(lines));
+        row[Qty] = quantityText(rs.value(qty));
+        row[Value] = amountText(rs.value(value));
+        row[Mobile] = nameText(rs.value(contact));
+        row[Status] = nameText(rs.value(status));
+        take(row);
     }
 }
 

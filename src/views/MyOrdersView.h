@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridColumn.h"
 #include "ViewTexts.h"
 
 #include <functional>
@@ -10,15 +11,50 @@ class Database;
 
 // Every downloaded order, one row per order (lines that share date, number, customer, address, city,
 // remarks, contact and status, the texts compared without regard to case), newest order number first. The
-// date range plays no part. Columns as the My Orders grid has them: Date, ID (empty), Order No., Name,
-// Address, City, Comment, Items (line count), Qty, Value, Mobile, O.Status, Del. (empty).
+// date range plays no part.
 class MyOrdersView {
+    using Align = GridColumn::Align;
+    using Type = GridColumn::Type;
+
 public:
     explicit MyOrdersView(Database& db) : m_db(db) {}
 
+    // The cells of a row by position; `columns` below follows this order.
+    enum Column {
+        Date,
+        Id,
+        OrderNo,
+        Name,
+        Address,
+        City,
+        Comment,
+        Items,
+        Qty,
+        Value,
+        Mobile,
+        Status,
+        Delete,
+        Count
+    };
+    static constexpr GridColumn columns[Count] = {{u"Date", 1000},
+                                                  {u"ID", 0},
+                                                  {u"Order No.", 1120, Align::Center},
+                                                  {u"Name", 1500},
+                                                  {u"Address", 1450},
+                                                  {u"City", 1100},
+                                                  {u"Comment", 1000},
+                                                  {u"Items", 0},
+                                                  {u"Qty", 700, Align::Center},
+                                                  {u"Value", 1200, Align::Right},
+                                                  {u"Mobile", 1200},
+                                                  {u"O.Status", 1200},
+                                                  {u"Del.", 0, Align::Center, Type::Button, false}};
+
+    // ID and Del. stay empty; Items is the order's line count.
     GridRows rows();
     // The same rows handed over one at a time, newest order first, so that a long list is never held
-    // whole as texts (a million order lines make hundreds of thousands of orders).
+    // whole as texts (a million order lines make hundreds of thousands of orders). The statement runs
+    // before the first row is handed over, so a failing statement hands over nothing.
     void forEachRow(const std::function<void(const QStringList&)>& take);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridColumn.h"
 #include "ViewTexts.h"
 
 namespace orvane {
@@ -11,10 +12,20 @@ class Database;
 // The last visit is the latest order day of that contact number in the whole local copy, not only the
 // range; a contact without any order day leaves both cells empty.
 class TopCustomersView {
+    using Align = GridColumn::Align;
+    using Type = GridColumn::Type;
+
 public:
     explicit TopCustomersView(Database& db) : m_db(db) {}
 
     GridRows rows(const QDate& from, const QDate& to, const QDate& today);
+    static constexpr GridColumn columns[] = {{u"Customer Name", 2800},
+                                             {u"Mobile", 1800},
+                                             {u"Visits", 1000, Align::Center},
+                                             {u"T.Qty", 1000, Align::Center},
+                                             {u"Bills Amt", 1500, Align::Center},
+                                             {u"Last Visit", 1500, Align::Center},
+                                             {u"Days", 800, Align::Center}};
 
 private:
     Database& m_db;

@@ -1,5 +1,6 @@
 #include "StandInService.h"
 #include "TestDatabase.h"
+#include "WindowParts.h"
 #include "login/frmLogin.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/base/Clock.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using namespace orvane;
+using orvane::test::part;
 
 namespace {
 
@@ -257,8 +259,8 @@ private slots:
         QCOMPARE(users.value(u"OT1"_qs).toString(), u"Corner"_qs);
         QCOMPARE(login.profile().appName, u"ABCDEFGHIJKLMNOPQRST"_qs);
         QCOMPARE(login.profile().deliveryCharges, QString());
-        QCOMPARE(login.mainWindow()->txtOrderAmt->text(), u"150"_qs);
-        QCOMPARE(login.mainWindow()->txtCharges->text(), u"0"_qs);
+        QCOMPARE(part<QLineEdit>(*login.mainWindow(), "txtOrderAmt")->text(), u"150"_qs);
+        QCOMPARE(part<QLineEdit>(*login.mainWindow(), "txtCharges")->text(), u"0"_qs);
         closeMain(login);
     }
 

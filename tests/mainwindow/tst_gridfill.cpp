@@ -1,5 +1,6 @@
 #include "../views/OrderLines.h"
 #include "TestDatabase.h"
+#include "WindowParts.h"
 #include "mainwindow/GridFill.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/widgets/LynxGrid.h"
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 using namespace orvane;
+using orvane::test::part;
 
 namespace {
 
@@ -80,15 +82,42 @@ private slots:
                      {.date = test::day(2021, 1, 6), .vchNo = 18, .name = u"Dev"_qs, .qty = 1, .amount = 1}});
         Settings settings;
         frmAccounts window(t.db(), settings, StoreProfile{});
-        window.GetLoadGrid1();
+        window.panelOf(1)->load();
         QVERIFY(MessageBox::takeRecorded().isEmpty());
         const GridRows expected = MyOrdersView(t.db()).rows();
-        QCOMPARE(window.Grid1->ItemCount(), 2);
-        QVERIFY(window.Grid1->Redraw());
+        LynxGrid* grid = part<LynxGrid>(window, "Grid1");
+        QCOMPARE(grid->ItemCount(), 2);
+        QVERIFY(grid->Redraw());
         for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < window.Grid1->ColumnCount(); ++column)
-                QCOMPARE(window.Grid1->CellText(row, column), expected.at(row).value(column));
-        QCOMPARE(window.Grid1->CellText(0, 2), u"18"_qs);
+            for (int column = 0; column < grid->ColumnCount(); ++column)
+                QCOMPARE(grid->CellText(row, column), expected.at(row).value(column));
+        QCOMPARE(grid->CellText(0, 2), u"18"_qs);
+    }
+
+    void myOrdersLoader_failingStatement_keepsTheRowsShownAndTellsTheError() {
+        MessageBox::setRecording(true);
+        test::TestDatabase t;
+        test::addLines(t.db(), {{.date = test::day(2021, 1, 5), .vchNo = 17, .name = u"Asha"_qs, .qty = 1},
+                                {.date = test::day(2021, 1, 6), .vchNo = 18, .name = u"Dev"_qs, .qty = 1}});
+        Settings settings;
+        frmAccounts window(t.db(), settings, StoreProfile{});
+        window.panelOf(1)->load();
+        LynxGrid* grid = part<LynxGrid>(window, "Grid1");
+        QCOMPARE(grid->ItemCount(), 2);
+        MessageBox::takeRecorded();
+
+        // The orders' table is gone, so the list's statement cannot run.
+        t.db().execute(u"ALTER TABLE Inventory RENAME TO InventoryElsewhere"_qs);
+        window.panelOf(1)->load();
+        const auto shown = MessageBox::takeRecorded();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.startsWith(u"Error "_qs), qPrintable(shown[0].text));
+        QCOMPARE(shown[0].title, QCoreApplication::applicationName());
+        QCOMPARE(shown[0].icon, MessageBox::Icon::None);
+        QCOMPARE(grid->ItemCount(), 2);
+        QCOMPARE(grid->CellText(0, 3), u"Dev"_qs);
+        QCOMPARE(grid->CellText(1, 3), u"Asha"_qs);
+        QVERIFY(grid->Redraw());
     }
 
     void failureMidway_rowsAddedStayAndPaintingResumes() {

@@ -1,5 +1,6 @@
 #include "DamagedFile.h"
 #include "TestDatabase.h"
+#include "WindowParts.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/base/Clock.h"
 #include "platform/widgets/DatePicker.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 using namespace orvane;
+using orvane::test::part;
 
 namespace {
 
@@ -84,11 +86,11 @@ private slots:
             QCOMPARE(window->cmdSideBar[i]->BackColor(), grey);
             QCOMPARE(window->cmdSideBar[i]->ForeColorHover(), white);
         }
-        QVERIFY(window->fra0->isVisible());
+        QVERIFY(window->panelOf(0)->isVisible());
         for (int i = 1; i < 13; ++i)
             if (QFrame* panel = window->panelOf(i))
                 QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
-        QCOMPARE(window->fra0->pos(), QPoint(window->Frame3->width(), twips(615) + twips(600)));
+        QCOMPARE(window->panelOf(0)->pos(), QPoint(window->Frame3->width(), twips(615) + twips(600)));
         QCOMPARE(window->windowTitle(), u"Orvane Admin Panel #100620"_qs);
     }
 
@@ -101,8 +103,8 @@ private slots:
         QCOMPARE(window->lblAPPCode->text(), u"APP Code\r105"_qs);
         QCOMPARE(window->lblFirmName->text(), u"Corner Grocer Ltd"_qs);
         QVERIFY(!window->lblFirmName->isVisible());
-        QCOMPARE(window->txtOrderAmt->text(), u"150"_qs);
-        QCOMPARE(window->txtCharges->text(), u"0"_qs);
+        QCOMPARE(part<QLineEdit>(*window, "txtOrderAmt")->text(), u"150"_qs);
+        QCOMPARE(part<QLineEdit>(*window, "txtCharges")->text(), u"0"_qs);
         QCOMPARE(window->lblTime->text(), u"02:05 PM"_qs);
         QCOMPARE(window->Timer1->interval(), 60000);
         QVERIFY(window->Timer1->isActive());
@@ -301,26 +303,32 @@ private slots:
 
     void gridColumnLoad1_givesTheDesignedSettings() {
         auto window = openWindow();
-        const QList<LynxGrid*> withTotals{window->Grid0, window->Grid01, window->Grid02,
-                                          window->Grid2, window->Grid3,  window->Grid4,
-                                          window->Grid7, window->Grid10, window->Grid11};
+        const QList<LynxGrid*> withTotals{
+            part<LynxGrid>(*window, "Grid0"),  part<LynxGrid>(*window, "Grid01"),
+            part<LynxGrid>(*window, "Grid02"), part<LynxGrid>(*window, "Grid2"),
+            part<LynxGrid>(*window, "Grid3"),  part<LynxGrid>(*window, "Grid4"),
+            part<LynxGrid>(*window, "Grid7"),  part<LynxGrid>(*window, "Grid10"),
+            part<LynxGrid>(*window, "Grid11")};
         for (LynxGrid* grid : window->findChildren<LynxGrid*>()) {
             QVERIFY2(grid->TotalsLine() == withTotals.contains(grid), qPrintable(grid->objectName()));
-            const bool dashboard = grid == window->Grid0 || grid == window->Grid01 || grid == window->Grid02;
+            const bool dashboard = grid == part<LynxGrid>(*window, "Grid0") ||
+                                   grid == part<LynxGrid>(*window, "Grid01") ||
+                                   grid == part<LynxGrid>(*window, "Grid02");
             QVERIFY2(grid->RowNumbers() == !dashboard, qPrintable(grid->objectName()));
-            QCOMPARE(grid->MinVerticalOffset(), grid == window->Grid8 ? 1 : 2);
+            QCOMPARE(grid->MinVerticalOffset(), grid == part<LynxGrid>(*window, "Grid8") ? 1 : 2);
             QVERIFY(grid->Redraw());
         }
-        QCOMPARE(window->Grid1->GridLines(), int(LynxGrid::LinesHorizontal));
-        QCOMPARE(window->Grid1->ColumnCount(), 13);
-        QVERIFY(window->Grid1->isColumnHidden(12));
-        QCOMPARE(window->Grid5->Column(7).caption, u"Active"_qs);
-        QCOMPARE(window->Grid5->Column(7).dataType, int(LynxGrid::TypeButton));
-        QVERIFY(window->Grid5->isColumnHidden(0));
-        QCOMPARE(window->Grid11->ColumnCount(), 7);
-        QCOMPARE(window->Grid10->Column(3).caption, u"Notification Message"_qs);
-        QCOMPARE(window->Grid7->TotalText(1), QString()); // no number column: an empty totals line
-        QCOMPARE(window->Grid2->TotalText(1), u"0"_qs);
+        QCOMPARE(part<LynxGrid>(*window, "Grid1")->GridLines(), int(LynxGrid::LinesHorizontal));
+        QCOMPARE(part<LynxGrid>(*window, "Grid1")->ColumnCount(), 13);
+        QVERIFY(part<LynxGrid>(*window, "Grid1")->isColumnHidden(12));
+        QCOMPARE(part<LynxGrid>(*window, "Grid5")->Column(7).caption, u"Active"_qs);
+        QCOMPARE(part<LynxGrid>(*window, "Grid5")->Column(7).dataType, int(LynxGrid::TypeButton));
+        QVERIFY(part<LynxGrid>(*window, "Grid5")->isColumnHidden(0));
+        QCOMPARE(part<LynxGrid>(*window, "Grid11")->ColumnCount(), 7);
+        QCOMPARE(part<LynxGrid>(*window, "Grid10")->Column(3).caption, u"Notification Message"_qs);
+        QCOMPARE(part<LynxGrid>(*window, "Grid7")->TotalText(1),
+                 QString()); // no number column: an empty totals line
+        QCOMPARE(part<LynxGrid>(*window, "Grid2")->TotalText(1), u"0"_qs);
     }
 };
 

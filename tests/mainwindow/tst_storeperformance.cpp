@@ -2,8 +2,8 @@
 #include "TestDatabase.h"
 #include "mainwindow/PerformanceChart.h"
 #include "mainwindow/PerformanceCharts.h"
-#include "mainwindow/StorePerformancePanel.h"
 #include "mainwindow/frmAccounts.h"
+#include "mainwindow/panels/StorePerformancePanel.h"
 #include "platform/base/Clock.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
@@ -18,6 +18,14 @@
 #include <QTest>
 
 using namespace orvane;
+
+namespace {
+
+StorePerformancePanel* storePerformance(const frmAccounts& window) {
+    return static_cast<StorePerformancePanel*>(window.panelOf(9));
+}
+
+} // namespace
 using orvane::test::addLines;
 using orvane::test::day;
 using orvane::test::OrderLine;
@@ -153,13 +161,13 @@ private slots:
     void sideBar_opensThePanelWhereFra1Stands() {
         auto window = openWindow();
         QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
-        const QRect fra1 = window->fra1->geometry();
+        const QRect fra1 = window->panelOf(1)->geometry();
         m_ran.clear();
         QTest::mouseClick(window->cmdSideBar[9], Qt::LeftButton);
         QCOMPARE(m_ran, QStringList{s(u"GetLoadPerformance")});
         QCOMPARE(window->selectedEntry(), 9);
         QFrame* panel = window->panelOf(9);
-        QCOMPARE(panel, static_cast<QFrame*>(window->fra9));
+        QCOMPARE(panel, static_cast<QFrame*>(storePerformance(*window)));
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->geometry(), fra1);
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(0xEE, 0xF7, 0xFB));
@@ -169,7 +177,7 @@ private slots:
         // Behind the side bar and the date bar, as fra1 is.
         QVERIFY(window->children().indexOf(panel) < window->children().indexOf(window->Frame3));
         // Today is 14-05-2026 in both pickers.
-        compareCharts(*window->fra9,
+        compareCharts(*storePerformance(*window),
                       StorePerformanceView(m_store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)));
         QVERIFY(MessageBox::takeRecorded().isEmpty());
     }
@@ -193,9 +201,9 @@ private slots:
         QTest::mouseClick(window->cmdOK, Qt::LeftButton);
         QCOMPARE(m_ran, QStringList{s(u"GetLoadPerformance")});
         const StorePerformance expected = StorePerformanceView(m_store->db()).compute(from, to);
-        compareCharts(*window->fra9, expected);
+        compareCharts(*storePerformance(*window), expected);
         for (int c = 0; c < 4; ++c)
-            QCOMPARE(window->fra9->charts()->chart(PerformanceCharts::Chart(c))->showsNoSales(),
+            QCOMPARE(storePerformance(*window)->charts()->chart(PerformanceCharts::Chart(c))->showsNoSales(),
                      !expected.hasSales);
     }
 
@@ -205,7 +213,7 @@ private slots:
         m_ran.clear();
         QTest::mouseClick(window->cmdRefresh, Qt::LeftButton);
         QCOMPARE(m_ran, (QStringList{s(u"GetQueryMyOrder"), s(u"GetLoadGrid1"), s(u"GetLoadPerformance")}));
-        QVERIFY(window->fra9->isVisible());
+        QVERIFY(storePerformance(*window)->isVisible());
     }
 };
 

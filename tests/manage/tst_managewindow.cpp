@@ -1,5 +1,6 @@
 #include "StandInService.h"
 #include "TestDatabase.h"
+#include "WindowParts.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/base/Clock.h"
 #include "platform/widgets/FlatButton.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using namespace orvane;
+using orvane::test::part;
 using orvane::test::StandInEndpoint;
 using orvane::test::StandInService;
 using orvane::test::TestDatabase;
@@ -97,7 +99,7 @@ private slots:
 
     void switchItem_activeCellSendsAndSaysDone_otherCellsSendNothing() {
         QTest::mouseClick(m_window->cmdSideBar[5], Qt::LeftButton);
-        LynxGrid* grid = m_window->Grid5;
+        LynxGrid* grid = part<LynxGrid>(*m_window, "Grid5");
         QCOMPARE(grid->ItemCount(), 2);
         QCOMPARE(grid->CellText(0, 1), u"Almonds"_qs);
         QCOMPARE(grid->CellText(0, 7), u"Active"_qs);
@@ -125,7 +127,7 @@ private slots:
     void switchItem_refused_showsErrorAndNoDone() {
         m_service->failWithStatus(StandInEndpoint::SwitchItem, 500);
         QTest::mouseClick(m_window->cmdSideBar[5], Qt::LeftButton);
-        m_window->Grid5_CellButtonClick(1, 7);
+        clickCell(part<LynxGrid>(*m_window, "Grid5"), 1, 7);
         const auto shown = MessageBox::takeRecorded();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.startsWith(u"Error 500\r "_qs));
@@ -134,11 +136,11 @@ private slots:
 
     void applyAmounts_sendsTheNumbersAndConfirms() {
         QTest::mouseClick(m_window->cmdSideBar[12], Qt::LeftButton);
-        QCOMPARE(m_window->txtOrderAmt->text(), u"150"_qs);
-        m_window->txtOrderAmt->setText(u"12abc"_qs);
-        QTest::mouseClick(m_window->cmdUpdate1, Qt::LeftButton);
-        m_window->txtCharges->setText(u"7.50"_qs);
-        QTest::mouseClick(m_window->cmdUpdate2, Qt::LeftButton);
+        QCOMPARE(part<QLineEdit>(*m_window, "txtOrderAmt")->text(), u"150"_qs);
+        part<QLineEdit>(*m_window, "txtOrderAmt")->setText(u"12abc"_qs);
+        QTest::mouseClick(part<FlatButton>(*m_window, "cmdUpdate1"), Qt::LeftButton);
+        part<QLineEdit>(*m_window, "txtCharges")->setText(u"7.50"_qs);
+        QTest::mouseClick(part<FlatButton>(*m_window, "cmdUpdate2"), Qt::LeftButton);
         const auto requests = m_service->requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].target, QByteArray("/order/105/delorder.php?companyid=105&orderamt=12"));
@@ -150,24 +152,24 @@ private slots:
             QCOMPARE(box.text, u"Request Saved Successfully"_qs);
             QCOMPARE(box.icon, MessageBox::Icon::Information);
         }
-        QCOMPARE(m_window->txtOrderAmt->text(), u"12abc"_qs);
+        QCOMPARE(part<QLineEdit>(*m_window, "txtOrderAmt")->text(), u"12abc"_qs);
     }
 
     void sendNotification_enterPathThenSend_recordsListsAndEmptiesBoxes() {
         QTest::mouseClick(m_window->cmdSideBar[10], Qt::LeftButton);
-        QCOMPARE(m_window->Grid10->ItemCount(), 0);
+        QCOMPARE(part<LynxGrid>(*m_window, "Grid10")->ItemCount(), 0);
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->txtTitle->setFocus();
-        QTest::keyClicks(m_window->txtTitle, u"Sale \"today\""_qs);
-        QTest::keyClick(m_window->txtTitle, Qt::Key_Return);
-        QTRY_VERIFY(m_window->txtBody->hasFocus());
-        QTest::keyClicks(m_window->txtBody, u"10% off"_qs);
-        QTest::keyClick(m_window->txtBody, Qt::Key_Enter, Qt::ShiftModifier);
-        QTRY_VERIFY(m_window->cmdSend->hasFocus());
-        QCOMPARE(m_window->txtBody->toPlainText(), u"10% off"_qs);
+        part<QLineEdit>(*m_window, "txtTitle")->setFocus();
+        QTest::keyClicks(part<QLineEdit>(*m_window, "txtTitle"), u"Sale \"today\""_qs);
+        QTest::keyClick(part<QLineEdit>(*m_window, "txtTitle"), Qt::Key_Return);
+        QTRY_VERIFY(part<QPlainTextEdit>(*m_window, "txtBody")->hasFocus());
+        QTest::keyClicks(part<QPlainTextEdit>(*m_window, "txtBody"), u"10% off"_qs);
+        QTest::keyClick(part<QPlainTextEdit>(*m_window, "txtBody"), Qt::Key_Enter, Qt::ShiftModifier);
+        QTRY_VERIFY(part<FlatButton>(*m_window, "cmdSend")->hasFocus());
+        QCOMPARE(part<QPlainTextEdit>(*m_window, "txtBody")->toPlainText(), u"10% off"_qs);
 
-        QTest::mouseClick(m_window->cmdSend, Qt::LeftButton);
+        QTest::mouseClick(part<FlatButton>(*m_window, "cmdSend"), Qt::LeftButton);
         const auto shown = MessageBox::takeRecorded();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, u"Notification Send Sucessfully"_qs);
@@ -175,19 +177,20 @@ private slots:
         QCOMPARE(m_service->pushes().size(), 1);
         QCOMPARE(m_service->pushes()[0].toObject().value(u"title"_qs).toString(), u"Sale \"today\""_qs);
         QCOMPARE(rackCount(m_store->db()), 1);
-        QCOMPARE(m_window->Grid10->ItemCount(), 1);
-        QCOMPARE(m_window->Grid10->CellText(0, 0), u"0"_qs);
-        QCOMPARE(m_window->Grid10->CellText(0, 1), u"19-07-2026"_qs);
-        QCOMPARE(m_window->Grid10->CellText(0, 2), u"Sale \"today\""_qs);
-        QCOMPARE(m_window->txtTitle->text(), QString());
-        QCOMPARE(m_window->txtBody->toPlainText(), QString());
-        QCOMPARE(m_window->txtTitleID->text(), QString()); // the first id of an empty table is 0
+        QCOMPARE(part<LynxGrid>(*m_window, "Grid10")->ItemCount(), 1);
+        QCOMPARE(part<LynxGrid>(*m_window, "Grid10")->CellText(0, 0), u"0"_qs);
+        QCOMPARE(part<LynxGrid>(*m_window, "Grid10")->CellText(0, 1), u"19-07-2026"_qs);
+        QCOMPARE(part<LynxGrid>(*m_window, "Grid10")->CellText(0, 2), u"Sale \"today\""_qs);
+        QCOMPARE(part<QLineEdit>(*m_window, "txtTitle")->text(), QString());
+        QCOMPARE(part<QPlainTextEdit>(*m_window, "txtBody")->toPlainText(), QString());
+        QCOMPARE(part<QLineEdit>(*m_window, "txtTitleID")->text(),
+                 QString()); // the first id of an empty table is 0
 
-        m_window->txtTitle->setText(u"Second"_qs);
-        QTest::mouseClick(m_window->cmdSend, Qt::LeftButton);
+        part<QLineEdit>(*m_window, "txtTitle")->setText(u"Second"_qs);
+        QTest::mouseClick(part<FlatButton>(*m_window, "cmdSend"), Qt::LeftButton);
         QCOMPARE(MessageBox::takeRecorded().size(), 1);
-        QCOMPARE(m_window->txtTitleID->text(), u"1"_qs);
-        QCOMPARE(m_window->Grid10->ItemCount(), 2);
+        QCOMPARE(part<QLineEdit>(*m_window, "txtTitleID")->text(), u"1"_qs);
+        QCOMPARE(part<LynxGrid>(*m_window, "Grid10")->ItemCount(), 2);
     }
 
     void sendNotification_failures_showWhatHappenedKeepBoxesRecordNothing_data() {
@@ -213,9 +216,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(window.cmdSideBar[10], Qt::LeftButton);
         MessageBox::takeRecorded();
-        window.txtTitle->setText(u"Sale"_qs);
-        window.txtBody->setPlainText(u"one\ntwo\nthree"_qs);
-        QTest::mouseClick(window.cmdSend, Qt::LeftButton);
+        part<QLineEdit>(window, "txtTitle")->setText(u"Sale"_qs);
+        part<QPlainTextEdit>(window, "txtBody")->setPlainText(u"one\ntwo\nthree"_qs);
+        QTest::mouseClick(part<FlatButton>(window, "cmdSend"), Qt::LeftButton);
         const auto shown = MessageBox::takeRecorded();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].text.startsWith(boxStart), qPrintable(shown[0].text));
@@ -223,9 +226,9 @@ private slots:
         QVERIFY(!shown[0].text.contains(settings.fcmServerKey));
         QVERIFY(!shown[0].text.contains(m_service->serverKey()));
         QCOMPARE(rackCount(m_store->db()), 0);
-        QCOMPARE(window.Grid10->ItemCount(), 0);
-        QCOMPARE(window.txtTitle->text(), u"Sale"_qs);
-        QCOMPARE(window.txtBody->toPlainText(), u"one\ntwo\nthree"_qs);
+        QCOMPARE(part<LynxGrid>(window, "Grid10")->ItemCount(), 0);
+        QCOMPARE(part<QLineEdit>(window, "txtTitle")->text(), u"Sale"_qs);
+        QCOMPARE(part<QPlainTextEdit>(window, "txtBody")->toPlainText(), u"one\ntwo\nthree"_qs);
     }
 
     // Through the current interface: the window keeps one access token for its sends, and a refusal
@@ -238,9 +241,9 @@ private slots:
         QTest::mouseClick(window.cmdSideBar[10], Qt::LeftButton);
         MessageBox::takeRecorded();
         for (const QString& title : {u"One"_qs, u"Two"_qs}) {
-            window.txtTitle->setText(title);
-            window.txtBody->setPlainText(u"a\nb"_qs);
-            QTest::mouseClick(window.cmdSend, Qt::LeftButton);
+            part<QLineEdit>(window, "txtTitle")->setText(title);
+            part<QPlainTextEdit>(window, "txtBody")->setPlainText(u"a\nb"_qs);
+            QTest::mouseClick(part<FlatButton>(window, "cmdSend"), Qt::LeftButton);
             const auto shown = MessageBox::takeRecorded();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].text, u"Notification Send Sucessfully"_qs);
@@ -251,26 +254,26 @@ private slots:
         QCOMPARE(tokenRequests, 1);
         QCOMPARE(m_service->pushes().size(), 2);
         QCOMPARE(m_service->pushes()[1].toObject().value(u"topic"_qs).toString(), u"105"_qs);
-        QCOMPARE(window.Grid10->ItemCount(), 2);
+        QCOMPARE(part<LynxGrid>(window, "Grid10")->ItemCount(), 2);
 
         m_service->replyV1Error(403, u"PERMISSION_DENIED"_qs, u"SENDER_ID_MISMATCH"_qs,
                                 u"SenderId mismatch"_qs);
-        window.txtTitle->setText(u"Three"_qs);
-        window.txtBody->setPlainText(u"c"_qs);
-        QTest::mouseClick(window.cmdSend, Qt::LeftButton);
+        part<QLineEdit>(window, "txtTitle")->setText(u"Three"_qs);
+        part<QPlainTextEdit>(window, "txtBody")->setPlainText(u"c"_qs);
+        QTest::mouseClick(part<FlatButton>(window, "cmdSend"), Qt::LeftButton);
         const auto shown = MessageBox::takeRecorded();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].text.startsWith(u"Error 403\r "_qs), qPrintable(shown[0].text));
         QVERIFY(shown[0].text.contains(u"SENDER_ID_MISMATCH"_qs));
         QCOMPARE(rackCount(m_store->db()), 2);
-        QCOMPARE(window.txtTitle->text(), u"Three"_qs);
-        QCOMPARE(window.txtBody->toPlainText(), u"c"_qs);
+        QCOMPARE(part<QLineEdit>(window, "txtTitle")->text(), u"Three"_qs);
+        QCOMPARE(part<QPlainTextEdit>(window, "txtBody")->toPlainText(), u"c"_qs);
     }
 
     void applyAmount_refused_showsErrorAndNoSuccess() {
         m_service->failWithStatus(StandInEndpoint::MinimumOrderAmount, 500);
         QTest::mouseClick(m_window->cmdSideBar[12], Qt::LeftButton);
-        QTest::mouseClick(m_window->cmdUpdate1, Qt::LeftButton);
+        QTest::mouseClick(part<FlatButton>(*m_window, "cmdUpdate1"), Qt::LeftButton);
         const auto shown = MessageBox::takeRecorded();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.startsWith(u"Error 500\r "_qs));

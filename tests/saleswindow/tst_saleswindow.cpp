@@ -1,5 +1,6 @@
 #include "StandInService.h"
 #include "TestDatabase.h"
+#include "WindowParts.h"
 #include "login/frmLogin.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/net/Connectivity.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using namespace orvane;
+using orvane::test::part;
 using orvane::test::StandInEndpoint;
 using orvane::test::StandInService;
 using orvane::test::TestDatabase;
@@ -70,21 +72,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // Nothing downloaded yet: the Dashboard is empty and says so in its labels.
-        QCOMPARE(window->Grid0->ItemCount(), 0);
-        QCOMPARE(window->lblSales->text(), u"0"_qs);
-        QCOMPARE(window->lblStock->text(), u"0"_qs);
-        QCOMPARE(window->lblBills->text(), u"0"_qs);
+        QCOMPARE(part<LynxGrid>(*window, "Grid0")->ItemCount(), 0);
+        QCOMPARE(part<QLabel>(*window, "lblSales")->text(), u"0"_qs);
+        QCOMPARE(part<QLabel>(*window, "lblStock")->text(), u"0"_qs);
+        QCOMPARE(part<QLabel>(*window, "lblBills")->text(), u"0"_qs);
 
         // My Orders, then Refresh: the orders come down and the list shows them, newest first.
         QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
-        QCOMPARE(window->Grid1->ItemCount(), 0);
+        QCOMPARE(part<LynxGrid>(*window, "Grid1")->ItemCount(), 0);
         QTest::mouseClick(window->cmdRefresh, Qt::LeftButton);
         QCOMPARE(MessageBox::takeRecorded().size(), 0);
         QVERIFY(count(store.db(), u"Inventory"_qs) > 0);
         const GridRows orders = MyOrdersView(store.db()).rows();
         QVERIFY(!orders.isEmpty());
-        QCOMPARE(window->Grid1->ItemCount(), orders.size());
-        QCOMPARE(gridRows(*window->Grid1, 12).first(), orders.first().mid(0, 12));
+        QCOMPARE(part<LynxGrid>(*window, "Grid1")->ItemCount(), orders.size());
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid1"), 12).first(), orders.first().mid(0, 12));
         QVERIFY(orders.first().at(2).toInt() >= orders.last().at(2).toInt());
 
         // Dashboard for the last thirty days after OK.
@@ -96,27 +98,30 @@ private slots:
         DashboardView dashboard(store.db());
         const GridRows customers = dashboard.topCustomers(from, to);
         QVERIFY(!customers.isEmpty());
-        QCOMPARE(gridRows(*window->Grid0, 3), customers);
-        QCOMPARE(gridRows(*window->Grid01, 3), dashboard.topItems(from, to));
-        QCOMPARE(gridRows(*window->Grid02, 3), dashboard.groupSales(from, to));
-        QCOMPARE(window->lblSales->text(), DashboardView::salesText(customers));
-        QCOMPARE(window->lblStock->text(), DashboardView::stockText(dashboard.topItems(from, to)));
-        QCOMPARE(window->lblBills->text(), dashboard.billsText(from, to));
-        QVERIFY(window->lblBills->text().toInt() > 0);
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid0"), 3), customers);
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid01"), 3), dashboard.topItems(from, to));
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid02"), 3), dashboard.groupSales(from, to));
+        QCOMPARE(part<QLabel>(*window, "lblSales")->text(), DashboardView::salesText(customers));
+        QCOMPARE(part<QLabel>(*window, "lblStock")->text(),
+                 DashboardView::stockText(dashboard.topItems(from, to)));
+        QCOMPARE(part<QLabel>(*window, "lblBills")->text(), dashboard.billsText(from, to));
+        QVERIFY(part<QLabel>(*window, "lblBills")->text().toInt() > 0);
 
         // Each sales view for the same range.
         QTest::mouseClick(window->cmdSideBar[2], Qt::LeftButton);
-        QCOMPARE(gridRows(*window->Grid2, 3), ItemWiseSalesView(store.db()).rows(from, to));
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid2"), 3),
+                 ItemWiseSalesView(store.db()).rows(from, to));
         QTest::mouseClick(window->cmdSideBar[3], Qt::LeftButton);
-        QCOMPARE(gridRows(*window->Grid3, 3), GroupWiseSalesView(store.db()).rows(from, to));
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid3"), 3),
+                 GroupWiseSalesView(store.db()).rows(from, to));
         QTest::mouseClick(window->cmdSideBar[4], Qt::LeftButton);
         const GridRows days = DateWiseSalesView(store.db()).rows(from, to);
         QVERIFY(!days.isEmpty());
-        QCOMPARE(gridRows(*window->Grid4, 4), days);
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid4"), 4), days);
         QTest::mouseClick(window->cmdSideBar[11], Qt::LeftButton);
         const GridRows top = TopCustomersView(store.db()).rows(from, to, QDate::currentDate());
         QVERIFY(!top.isEmpty());
-        QCOMPARE(gridRows(*window->Grid11, 7), top);
+        QCOMPARE(gridRows(*part<LynxGrid>(*window, "Grid11"), 7), top);
         QCOMPARE(MessageBox::takeRecorded().size(), 0);
 
         // A refused download tells the status and keeps the orders; a broken one shows the error box.
@@ -131,7 +136,7 @@ private slots:
         QCOMPARE(shown.first().icon, MessageBox::Icon::Information);
         QCOMPARE(shown.first().title, QString());
         QCOMPARE(count(store.db(), u"Inventory"_qs), lines);
-        QCOMPARE(window->Grid1->ItemCount(), orders.size());
+        QCOMPARE(part<LynxGrid>(*window, "Grid1")->ItemCount(), orders.size());
 
         service.replyMalformed(StandInEndpoint::Orders, 200, 1);
         QTest::mouseClick(window->cmdRefresh, Qt::LeftButton);

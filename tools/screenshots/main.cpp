@@ -55,6 +55,14 @@ QList<QStringList> sampleRows(int entry) {
     }
 }
 
+// A part of the window by the name the window gives it.
+template <typename T> T* part(const QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("the window has no part named %s", name);
+    return found;
+}
+
 // Order lines for the Store Performance panel: 01-05-2026 .. 14-05-2026 and the fourteen days before.
 void addSampleOrders(Database& db) {
     const QStringList groups{u"Grains"_qs,     u"Oils"_qs,   u"Dairy"_qs,     u"Snacks"_qs,
@@ -134,13 +142,13 @@ int main(int argc, char* argv[]) {
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window.show();
-    fillGrid(*window.Grid0,
+    fillGrid(*part<LynxGrid>(window, "Grid0"),
              {{u"9820012345"_qs, u"2"_qs, u"820.50"_qs}, {u"9820098765"_qs, u"1"_qs, u"180.50"_qs}});
-    fillGrid(*window.Grid01, {{u"Basmati Rice 5kg"_qs, u"2"_qs, u"900.00"_qs}});
-    fillGrid(*window.Grid02, {{u"Grains"_qs, u"2"_qs, u"900.00"_qs}});
-    window.lblSales->setText(QStringLiteral("1001.00"));
-    window.lblStock->setText(QStringLiteral("3"));
-    window.lblBills->setText(QStringLiteral("3"));
+    fillGrid(*part<LynxGrid>(window, "Grid01"), {{u"Basmati Rice 5kg"_qs, u"2"_qs, u"900.00"_qs}});
+    fillGrid(*part<LynxGrid>(window, "Grid02"), {{u"Grains"_qs, u"2"_qs, u"900.00"_qs}});
+    part<QLabel>(window, "lblSales")->setText(QStringLiteral("1001.00"));
+    part<QLabel>(window, "lblStock")->setText(QStringLiteral("3"));
+    part<QLabel>(window, "lblBills")->setText(QStringLiteral("3"));
     save(window, out + QStringLiteral("/main-00-dashboard.png"));
 
     const QStringList names{u"dashboard"_qs,        u"my-orders"_qs,       u"item-wise-sales"_qs,
@@ -158,8 +166,8 @@ int main(int argc, char* argv[]) {
         if (LynxGrid* grid = window.gridOf(entry); grid && !sampleRows(entry).isEmpty())
             fillGrid(*grid, sampleRows(entry));
         if (entry == 10) {
-            window.txtTitle->setText(QStringLiteral("Weekend sale"));
-            window.txtBody->setPlainText(QStringLiteral("10% off on all grains"));
+            part<QLineEdit>(window, "txtTitle")->setText(QStringLiteral("Weekend sale"));
+            part<QPlainTextEdit>(window, "txtBody")->setPlainText(QStringLiteral("10% off on all grains"));
         }
         save(window,
              out + QStringLiteral("/main-%1-%2.png").arg(entry, 2, 10, QLatin1Char('0')).arg(names[entry]));

@@ -1,23 +1,29 @@
 #pragma once
 
+#include "Panel.h"
 #include "views/StorePerformanceView.h"
 
-#include <QFrame>
 #include <array>
 
 class QLabel;
 
 namespace orvane {
 
-class Database;
 class PerformanceCharts;
 
 // fra9, Store Performance: four figures of the date range with their change against the previous period,
 // above the four charts. Everything comes from the local copy; nothing is downloaded here.
-class StorePerformancePanel : public QFrame {
+class StorePerformancePanel : public Panel {
     Q_OBJECT
 public:
-    StorePerformancePanel(Database& db, QWidget* parent = nullptr);
+    StorePerformancePanel(QWidget* parent, PanelContext context);
+
+    void load() override;
+    // Its figures come from the orders: Refresh downloads them, then shows the range again.
+    bool reloadsAfterOrders() const override { return true; }
+    bool sitsBehindBars() const override { return true; }
+
+    void GetLoadPerformance();
 
     // Computes the range's figures and shows them; a failure of the local copy is thrown to the caller.
     void recompute(const QDate& from, const QDate& to);
@@ -30,7 +36,6 @@ public:
     QLabel* figureChange(Figure which) const { return m_changes.at(which); }
 
 private:
-    Database& m_db;
     StorePerformance m_shown;
     std::array<QLabel*, 4> m_values{};
     std::array<QLabel*, 4> m_changes{};

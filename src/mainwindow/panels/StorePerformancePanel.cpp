@@ -1,7 +1,8 @@
 #include "StorePerformancePanel.h"
 
-#include "PerformanceCharts.h"
-#include "PerformancePalette.h"
+#include "ErrorBox.h"
+#include "mainwindow/PerformanceCharts.h"
+#include "mainwindow/PerformancePalette.h"
 #include "platform/widgets/FormLayout.h"
 
 #include <QHBoxLayout>
@@ -32,13 +33,9 @@ QLabel* label(QWidget* parent, const QFont& font, const QColor& colour) {
 
 } // namespace
 
-StorePerformancePanel::StorePerformancePanel(Database& db, QWidget* parent) : QFrame(parent), m_db(db) {
-    setObjectName(QStringLiteral("fra9"));
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, palette::panelBackground());
-    setPalette(back);
+StorePerformancePanel::StorePerformancePanel(QWidget* parent, PanelContext context)
+    : Panel(parent, std::move(context), QStringLiteral("fra9"), Panel::heightTwips,
+            palette::panelBackground()) {
 
     auto* figures = new QWidget(this);
     placeTwips(figures, contentLeft, contentTop, contentWidth, figuresHeight);
@@ -72,8 +69,16 @@ StorePerformancePanel::StorePerformancePanel(Database& db, QWidget* parent) : QF
     placeTwips(m_charts, contentLeft, chartsTop, contentWidth, chartsHeight);
 }
 
+void StorePerformancePanel::load() {
+    run("GetLoadPerformance", [this] { GetLoadPerformance(); });
+}
+
+void StorePerformancePanel::GetLoadPerformance() {
+    withErrorBox(this, viewErrorBox(), [this] { recompute(m_context.fromDate(), m_context.toDate()); });
+}
+
 void StorePerformancePanel::recompute(const QDate& from, const QDate& to) {
-    m_shown = StorePerformanceView(m_db).compute(from, to);
+    m_shown = StorePerformanceView(m_context.db).compute(from, to);
     const std::array<const PerformanceFigure*, 4> figures{&m_shown.totalSales, &m_shown.bills,
                                                           &m_shown.averageBill, &m_shown.itemsSold};
     for (int i = 0; i < 4; ++i) {

@@ -1,0 +1,46 @@
+#include "ErrorBox.h"
+
+#include "download/DownloadErrors.h"
+
+#include <QCoreApplication>
+#include <new>
+
+namespace orvane {
+
+namespace {
+
+AppError asAppError(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return AppError(7, QStringLiteral("Out of memory"));
+    return AppError(5, QString::fromLocal8Bit(error.what()));
+}
+
+} // namespace
+
+ErrorBoxStyle viewErrorBox() {
+    return {QCoreApplication::applicationName(), MessageBox::Icon::None};
+}
+
+ErrorBoxStyle downloadErrorBox() {
+    return {QString(), MessageBox::Icon::Information};
+}
+
+ErrorBoxStyle manageErrorBox() {
+    return {QCoreApplication::applicationName(), MessageBox::Icon::Information};
+}
+
+bool withErrorBox(QWidget* parent, const ErrorBoxStyle& style, const std::function<void()>& procedure) {
+    try {
+        procedure();
+        return true;
+    } catch (const ServiceStatusError& error) {
+        MessageBox::show(parent, error.description(), style.title, style.icon);
+    } catch (const AppError& error) {
+        MessageBox::showError(parent, error, style.title, style.icon);
+    } catch (const std::exception& error) {
+        MessageBox::showError(parent, asAppError(error), style.title, style.icon);
+    }
+    return false;
+}
+
+} // namespace orvane

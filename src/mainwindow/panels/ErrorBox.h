@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/widgets/MessageBox.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace orvane {
+
+// How a procedure's failure is told: the box's title and icon.
+struct ErrorBoxStyle {
+    QString title;
+    MessageBox::Icon icon = MessageBox::Icon::None;
+};
+
+// The sales views' box: the program's title, no icon.
+ErrorBoxStyle viewErrorBox();
+// The downloads' box: no title, the information icon.
+ErrorBoxStyle downloadErrorBox();
+// The store management and notification boxes: the program's title, the information icon.
+ErrorBoxStyle manageErrorBox();
+
+// Runs the procedure; any failure is shown in one error box and false returned. A refusal by status is
+// told as it is, since no error of ours lies behind it; a failure that is no AppError (memory exhausted)
+// still reaches the user as an error box.
+bool withErrorBox(QWidget* parent, const ErrorBoxStyle& style, const std::function<void()>& procedure);
+
+} // namespace orvane

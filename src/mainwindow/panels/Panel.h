@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDate>
+#include <QFrame>
+#include <functional>
+#include <memory>
+
+namespace orvane {
+
+class Database;
+class HttpClient;
+class LynxGrid;
+struct Settings;
+struct StoreProfile;
+
+// What every panel is given by the window that holds it.
+struct PanelContext {
+    Database& db;
+    const Settings& settings;
+    const StoreProfile& profile;
+    // A client for one procedure run; the window shows itself busy while the client waits.
+    std::function<std::unique_ptr<HttpClient>()> newHttpClient;
+    // The date bar's range.
+    std::function<QDate()> fromDate;
+    std::function<QDate()> toDate;
+};
+
+// One panel of the main window: a frame the side bar shows, with what OK and Refresh do while it is in view.
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    // The frame is named `name` (the window's fraN), placed at the top left, hidden; height in twips.
+    Panel(QWidget* parent, PanelContext context, const QString& name, double height, const QColor& back);
+
+    // The panels' size in twips (the Dashboard is taller).
+    static constexpr double widthTwips = 17655;
+    static constexpr double heightTwips = 9375;
+
+    // OK: the panel's lists again from the local copy.
+    virtual void load() {}
+    // Refresh: a download, then load(). False when the panel has no download of its own.
+    virtual bool refresh() { return false; }
+    // The grid that is fitted to the panel when the panel is shown; nullptr for none.
+    virtual LynxGrid* grid() const { return nullptr; }
+    // Loaded again after a Refresh that downloads the orders (for a panel without a download of its own).
+    virtual bool reloadsAfterOrders() const { return false; }
+    // Sent behind the side bar and the date bar when shown, which cover its edges.
+    virtual bool sitsBehindBars() const { return grid() != nullptr; }
+
+    // Told the name of every procedure a panel runs, before it runs (for tests).
+    static void setDispatchObserver(std::function<void(const QString&)> observer);
+
+protected:
+    // Runs one of the panel's procedures under its name.
+    void run(const char* name, const std::function<void()>& procedure);
+
+    const PanelContext m_context;
+};
+
+} // namespace orvane

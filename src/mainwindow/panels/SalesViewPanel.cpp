@@ -1,0 +1,63 @@
+#include "SalesViewPanel.h"
+
+#include "ErrorBox.h"
+#include "PanelParts.h"
+#include "mainwindow/Colours.h"
+#include "mainwindow/GridFill.h"
+#include "platform/base/Clock.h"
+#include "platform/widgets/LynxGrid.h"
+#include "views/DateWiseSalesView.h"
+#include "views/GroupWiseSalesView.h"
+#include "views/ItemWiseSalesView.h"
+#include "views/TopCustomersView.h"
+
+namespace orvane {
+
+SalesViewPanel::View SalesViewPanel::itemWise() {
+    return {2, ItemWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
+                return ItemWiseSalesView(db).rows(from, to);
+            }};
+}
+
+SalesViewPanel::View SalesViewPanel::groupWise() {
+    return {3, GroupWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
+                return GroupWiseSalesView(db).rows(from, to);
+            }};
+}
+
+SalesViewPanel::View SalesViewPanel::dateWise() {
+    return {4, DateWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
+                return DateWiseSalesView(db).rows(from, to);
+            }};
+}
+
+SalesViewPanel::View SalesViewPanel::topCustomers() {
+    return {11, TopCustomersView::columns, [](Database& db, const QDate& from, const QDate& to) {
+                const QDate today = Clock::today();
+                return TopCustomersView(db).rows(from, to, today);
+            }};
+}
+
+SalesViewPanel::SalesViewPanel(QWidget* parent, PanelContext context, View view)
+    : Panel(parent, std::move(context), QStringLiteral("fra%1").arg(view.number), Panel::heightTwips,
+            colours::paleBlue()),
+      m_view(std::move(view)), m_loaderName("GetLoadGrid" + QByteArray::number(m_view.number)) {
+    m_grid = makeGrid(this, 120, 120, Panel::widthTwips - 1000, Panel::heightTwips - 1900,
+                      QStringLiteral("Grid%1").arg(m_view.number));
+    m_grid->setTotalsLine(true);
+    m_grid->setRowNumbers(true);
+    addColumns(*m_grid, m_view.columns);
+    finishColumns(*m_grid);
+}
+
+void SalesViewPanel::load() {
+    run(m_loaderName.constData(), [this] { GetLoadGrid(); });
+}
+
+void SalesViewPanel::GetLoadGrid() {
+    withErrorBox(this, viewErrorBox(), [this] {
+        fillGrid(*m_grid, m_view.rows(m_context.db, m_context.fromDate(), m_context.toDate()));
+    });
+}
+
+} // namespace orvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Panel.h"
+#include "views/GridColumn.h"
+#include "views/ViewTexts.h"
+
+namespace orvane {
+
+// One sales view over the date bar's range in one grid: Item Wise (fra2), Group Wise (fra3), Date Wise
+// (fra4) and Top Customers (fra11).
+class SalesViewPanel : public Panel {
+    Q_OBJECT
+public:
+    struct View {
+        int number; // N of fraN, GridN and GetLoadGridN
+        GridColumns columns;
+        std::function<GridRows(Database& db, const QDate& from, const QDate& to)> rows;
+    };
+    static View itemWise();
+    static View groupWise();
+    static View dateWise();
+    static View topCustomers();
+
+    SalesViewPanel(QWidget* parent, PanelContext context, View view);
+
+    void load() override;
+    LynxGrid* grid() const override { return m_grid; }
+
+    // GetLoadGrid2, 3, 4 or 11.
+    void GetLoadGrid();
+
+private:
+    const View m_view;
+    const QByteArray m_loaderName;
+    LynxGrid* m_grid = nullptr; // Grid2, 3, 4 or 11
+};
+
+} // namespace orvane
