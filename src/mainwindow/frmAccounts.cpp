@@ -4,6 +4,7 @@
 #include "platform/BusyIndicator.h"
 #include "platform/Clock.h"
 #include "platform/DatePicker.h"
+#include "platform/DatePresetBox.h"
 #include "platform/FlatButton.h"
 #include "platform/FormLayout.h"
 #include "platform/LynxGrid.h"
@@ -50,6 +51,8 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     buildSideBar();
     buildDateBar();
     connectEvents();
+    connectDatePresets();
+    setGridExportInfo();
     Form_Load();
 }
 
@@ -101,6 +104,7 @@ void frmAccounts::Form_Load() {
     const QDate today = Clock::today();
     dtpFromDate->setDate(today);
     dtpToDate->setDate(today);
+    cboRange->showPreset(DatePreset::Today);
     lblUserName->setText(m_profile.appName);
     lblAPPCode->setText(QStringLiteral("APP Code") + QChar(13) + valueAsText(m_profile.companyId));
     lblFirmName->setText(m_profile.companyName);

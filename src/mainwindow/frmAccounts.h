@@ -18,6 +18,7 @@ namespace orvane {
 class BusyIndicator;
 class Database;
 class DatePicker;
+class DatePresetBox;
 class FlatButton;
 class HttpClient;
 class LynxGrid;
@@ -99,6 +100,8 @@ public:
     QLabel* Label6 = nullptr;
     DatePicker* dtpToDate = nullptr;
     FlatButton* cmdOK = nullptr;
+    QLabel* lblRange = nullptr;
+    DatePresetBox* cboRange = nullptr; // ready-made ranges; choosing one acts as OK
     FlatButton* cmdRefresh = nullptr;
     QLabel* lblTime = nullptr;
 
@@ -174,6 +177,8 @@ private:
     void buildNotificationPanel();
     void buildControlPanel();
     void connectEvents();
+    void connectDatePresets();
+    void setGridExportInfo();
     void Form_Load();
     void showOnly(QFrame* panel);
     void runLoaders(int entry);

@@ -42,7 +42,7 @@ QByteArray GridSearchIndex::fold(QStringView text) {
         if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
             category == QChar::Mark_Enclosing)
             continue;
-        kept.append(c == QChar(GridRowStore::separator) ? QChar(u' ') : c);
+        kept.append(c == QLatin1Char(GridRowStore::separator) ? QChar(u' ') : c);
     }
     return kept.toCaseFolded().toUtf8();
 }

@@ -37,7 +37,7 @@ private:
     bool rowContains(qsizetype row, const QByteArray& needle) const;
 
     QByteArray m_text;
-    std::vector<qsizetype> m_start; // row r's texts are m_text[m_start[r], m_start[r + 1])
+    std::vector<qsizetype> m_start;             // row r's texts are m_text[m_start[r], m_start[r + 1])
     std::vector<std::vector<double>> m_numbers; // per column; empty for columns that are not numbers
     bool m_built = false;
 };

@@ -105,6 +105,23 @@ int LynxGridModel::addRow(const QStringList& cells) {
     return row;
 }
 
+QStringList LynxGridModel::rowTexts(int row) const {
+    const QByteArrayView bytes = m_rows.rowBytes(viewRowToStored(row));
+    QStringList texts;
+    texts.reserve(m_columns.size());
+    qsizetype from = 0;
+    while (from <= bytes.size()) {
+        qsizetype end = bytes.indexOf(GridRowStore::separator, from);
+        if (end < 0)
+            end = bytes.size();
+        texts.append(QString::fromUtf8(bytes.sliced(from, end - from)));
+        from = end + 1;
+    }
+    while (texts.size() < m_columns.size())
+        texts.append(QString());
+    return texts;
+}
+
 void LynxGridModel::setCellText(int row, int column, const QString& text) {
     const QString old = m_rows.setCell(viewRowToStored(row), column, text);
     const double change = textToNumber(text) - textToNumber(old);

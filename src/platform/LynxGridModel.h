@@ -51,6 +51,7 @@ public:
     int itemCount() const { return static_cast<int>(m_rows.rowCount()); }
     // Rows addressed by their place in the view.
     QString cellText(int row, int column) const { return m_rows.cell(viewRowToStored(row), column); }
+    QStringList rowTexts(int row) const;
     void setCellText(int row, int column, const QString& text);
     void clear();
     QString totalText(int column) const;
