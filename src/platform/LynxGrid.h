@@ -106,6 +106,11 @@ public:
     void printRows();
     void savePdf();
     void openFindBar();
+    // The files themselves, written to a temporary file beside path and renamed at the end: false when
+    // progress stopped the work (nothing is left behind) or the file could not be written (a message
+    // box names it).
+    bool writeCsvFile(const QString& path, const WorkProgressFn& progress = {});
+    bool writePdfFile(const QString& path, const WorkProgressFn& progress = {});
 
     // Colours of the grids (shared design).
     static QColor backColor() { return QColor(0xFF, 0xE9, 0xDC); }

@@ -110,26 +110,25 @@ void LynxGrid::exportCsv() {
         tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
+    WorkProgress progress(window(), tr("Exporting %1 rows to CSV...").arg(ItemCount()));
+    writeCsvFile(path, progress.callback());
+}
+
+bool LynxGrid::writeCsvFile(const QString& path, const WorkProgressFn& progress) {
     // Written beside the target and renamed at the end, so a cancelled or failed export leaves nothing.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         reportUnwritable(path, file.errorString());
-        return;
+        return false;
     }
-    WorkProgress progress(window(), tr("Exporting %1 rows to CSV...").arg(ItemCount()));
-    switch (gridexport::writeCsv(*this, file, progress.callback())) {
-    case WorkOutcome::Done:
-        if (!file.commit())
-            reportUnwritable(path, file.errorString());
-        break;
-    case WorkOutcome::Stopped:
-        file.cancelWriting();
-        break;
-    case WorkOutcome::Failed:
-        file.cancelWriting();
-        reportUnwritable(path, file.errorString());
-        break;
-    }
+    const WorkOutcome outcome = gridexport::writeCsv(*this, file, progress);
+    if (outcome == WorkOutcome::Done && file.commit())
+        return true;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    if (outcome != WorkOutcome::Stopped)
+        reportUnwritable(path, reason);
+    return false;
 }
 
 void LynxGrid::printRows() {
@@ -138,7 +137,7 @@ void LynxGrid::printRows() {
     if (!SaveDialogs::choosePrinter(this, printer))
         return;
     WorkProgress progress(window(), tr("Printing %1 rows...").arg(ItemCount()));
-    const auto outcome =
+    const WorkOutcome outcome =
         gridexport::printGrid(*this, printer, ExportInfo(), Clock::now(), progress.callback());
     if (outcome == WorkOutcome::Stopped)
         printer.abort();
@@ -148,32 +147,38 @@ void LynxGrid::printRows() {
 }
 
 void LynxGrid::savePdf() {
-    const LynxGridExportInfo info = ExportInfo();
     const QString path = SaveDialogs::saveFileName(
-        this, tr("Save as PDF"), documentsPath(gridexport::proposedFileName(info, QStringLiteral("pdf"))),
+        this, tr("Save as PDF"),
+        documentsPath(gridexport::proposedFileName(ExportInfo(), QStringLiteral("pdf"))),
         tr("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
+    WorkProgress progress(window(), tr("Saving %1 rows as PDF...").arg(ItemCount()));
+    writePdfFile(path, progress.callback());
+}
+
+bool LynxGrid::writePdfFile(const QString& path, const WorkProgressFn& progress) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         reportUnwritable(path, file.errorString());
-        return;
+        return false;
     }
-    WorkProgress progress(window(), tr("Saving %1 rows as PDF...").arg(ItemCount()));
+    const LynxGridExportInfo info = ExportInfo();
     WorkOutcome outcome;
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setTitle(info.title);
         writer.setCreator(tr("Orvane Admin Panel"));
-        outcome = gridexport::printGrid(*this, writer, info, Clock::now(), progress.callback());
+        outcome = gridexport::printGrid(*this, writer, info, Clock::now(), progress);
     }
     if (outcome == WorkOutcome::Done && file.commit())
-        return;
+        return true;
     const QString reason = file.errorString();
     file.cancelWriting();
     if (outcome != WorkOutcome::Stopped)
         reportUnwritable(path, reason);
+    return false;
 }
 
 void LynxGrid::openFindBar() {
