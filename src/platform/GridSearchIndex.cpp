@@ -3,6 +3,7 @@
 #include "GridRowStore.h"
 #include "store/ValueText.h"
 
+#include <QHash>
 #include <string_view>
 
 namespace orvane {
@@ -16,18 +17,32 @@ bool isAscii(QByteArrayView bytes) {
     return true;
 }
 
-void appendFolded(QByteArray& out, QByteArrayView cell) {
+// Reads a cell's number without making a QString: number texts are short and ASCII.
+double cellNumber(QByteArrayView cell) {
+    constexpr qsizetype shortText = 64;
+    if (cell.size() > shortText || !isAscii(cell))
+        return textToNumber(QString::fromUtf8(cell));
+    char16_t wide[shortText];
+    for (qsizetype i = 0; i < cell.size(); ++i)
+        wide[i] = static_cast<unsigned char>(cell[i]);
+    return textToNumber(QStringView(wide, cell.size()));
+}
+
+void appendFolded(QByteArray& out, QByteArrayView cell, QHash<QByteArray, QByteArray>& folded) {
     if (isAscii(cell)) {
         const qsizetype from = out.size();
-        out.append(cell);
-        for (qsizetype i = from; i < out.size(); ++i) {
-            const char c = out.at(i);
-            if (c >= 'A' && c <= 'Z')
-                out[i] = static_cast<char>(c + ('a' - 'A'));
-        }
+        out.resize(from + cell.size());
+        char* to = out.data() + from;
+        for (const char c : cell)
+            *to++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
         return;
     }
-    out.append(GridSearchIndex::fold(QString::fromUtf8(cell)));
+    // Names and places repeat: each distinct text is decomposed once.
+    const QByteArray key = cell.toByteArray();
+    auto found = folded.constFind(key);
+    if (found == folded.constEnd())
+        found = folded.insert(key, GridSearchIndex::fold(QString::fromUtf8(cell)));
+    out.append(*found);
 }
 
 } // namespace
@@ -50,11 +65,15 @@ QByteArray GridSearchIndex::fold(QStringView text) {
 void GridSearchIndex::build(const GridRowStore& rows, qsizetype rowCount, const QList<Column>& columns) {
     reset();
     m_start.reserve(static_cast<size_t>(rowCount) + 1);
+    qsizetype bytes = 0;
+    for (qsizetype row = 0; row < rowCount; ++row)
+        bytes += rows.rowBytes(row).size() + 1;
+    m_text.reserve(bytes);
     m_numbers.resize(static_cast<size_t>(columns.size()));
     for (qsizetype c = 0; c < columns.size(); ++c)
         if (columns.at(c).number)
             m_numbers[c].reserve(static_cast<size_t>(rowCount));
-    QString numberText;
+    QHash<QByteArray, QByteArray> folded;
     for (qsizetype row = 0; row < rowCount; ++row) {
         m_start.push_back(m_text.size());
         const QByteArrayView bytes = rows.rowBytes(row);
@@ -70,13 +89,11 @@ void GridSearchIndex::build(const GridRowStore& rows, qsizetype rowCount, const 
             }
             const Column& column = columns.at(c);
             if (column.searched && !cell.isEmpty()) {
-                appendFolded(m_text, cell);
+                appendFolded(m_text, cell, folded);
                 m_text.append(GridRowStore::separator);
             }
-            if (column.number) {
-                numberText = QString::fromUtf8(cell);
-                m_numbers[c].push_back(textToNumber(numberText));
-            }
+            if (column.number)
+                m_numbers[c].push_back(cellNumber(cell));
         }
     }
     m_built = true;

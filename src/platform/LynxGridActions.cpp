@@ -184,6 +184,12 @@ bool LynxGrid::writePdfFile(const QString& path, const WorkProgressFn& progress)
 void LynxGrid::openFindBar() {
     if (!m_findBar)
         m_findBar = new LynxGridFindBar(this);
+    const bool long_ = ItemCount() > quickRows;
+    if (long_)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_model.prepareFind();
+    if (long_)
+        QApplication::restoreOverrideCursor();
     m_findBar->open();
 }
 

@@ -171,19 +171,23 @@ void LynxGridModel::endFind() {
         endResetModel();
 }
 
+void LynxGridModel::prepareFind() {
+    if (m_index.isBuilt() && m_index.rowCount() == m_shownItems)
+        return;
+    QList<GridSearchIndex::Column> columns;
+    for (const LynxGridColumn& column : m_columns)
+        columns.append({column.visible && column.width > 0, column.dataType == TypeNumber});
+    m_index.build(m_rows, m_shownItems, columns);
+    m_foundNeedle.clear();
+}
+
 void LynxGridModel::setFindText(const QString& text) {
     const QByteArray needle = GridSearchIndex::fold(text);
     if (needle.isEmpty()) {
         endFind();
         return;
     }
-    if (!m_index.isBuilt() || m_index.rowCount() != m_shownItems) {
-        QList<GridSearchIndex::Column> columns;
-        for (const LynxGridColumn& column : m_columns)
-            columns.append({column.visible && column.width > 0, column.dataType == TypeNumber});
-        m_index.build(m_rows, m_shownItems, columns);
-        m_foundNeedle.clear();
-    }
+    prepareFind();
     // A longer text matches only rows the shorter one matched: search those alone.
     const bool narrowing = m_filtered && !m_foundNeedle.isEmpty() && needle.contains(m_foundNeedle);
     std::vector<int> found = m_index.find(needle, narrowing ? &m_view : nullptr);

@@ -59,6 +59,8 @@ public:
     // Shows only the rows whose shown cells contain text, ignoring case and accents; an empty text shows
     // every row. A text that extends the previous one searches only the rows already found.
     void setFindText(const QString& text);
+    // Readies the search of the rows in view, so the first typed character finds at once.
+    void prepareFind();
     QString findText() const { return m_findText; }
     bool isFiltered() const { return m_filtered; }
     int viewRowToStored(int row) const { return m_filtered ? m_view[static_cast<size_t>(row)] : row; }
