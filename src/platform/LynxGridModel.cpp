@@ -83,6 +83,9 @@ void LynxGridModel::setColumnVisible(int column, bool visible) {
 }
 
 void LynxGridModel::storedRowsChanged() {
+    // Called for every cell a loader writes: only a built index has anything to drop.
+    if (!m_index.isBuilt())
+        return;
     m_index.reset();
     m_foundNeedle.clear();
 }
