@@ -1,8 +1,8 @@
 // Types into the find bar of a My Orders grid with many rows and reports how long each typed character
 // takes until the narrowed rows are painted; then the CSV export and the PDF of the rows.
 // Usage: orvane-bench-lynxgrid-find [ROWS]   (default 400000; run under QT_QPA_PLATFORM=offscreen)
-#include "platform/LynxGrid.h"
-#include "platform/LynxGridFindBar.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/LynxGridFindBar.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -100,8 +100,8 @@ int main(int argc, char* argv[]) {
             grid->viewport()->repaint();
             const double paint = msSince(t) - find;
             QApplication::processEvents();
-            std::printf("setFindText %s %.1f ms, repaint %.1f ms, events %.1f ms\n", qPrintable(text), find, paint,
-                        msSince(t) - find - paint);
+            std::printf("setFindText %s %.1f ms, repaint %.1f ms, events %.1f ms\n", qPrintable(text), find,
+                        paint, msSince(t) - find - paint);
         }
     }
     QTemporaryDir folder;

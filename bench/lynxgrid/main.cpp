@@ -1,7 +1,7 @@
 // Loads a My Orders grid with many rows the way the loaders do and reports time and memory.
 // Usage: orvane-bench-lynxgrid [ROWS]   (default 1000000; run under QT_QPA_PLATFORM=offscreen)
 #include "mainwindow/GridFill.h"
-#include "platform/LynxGrid.h"
+#include "platform/widgets/LynxGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

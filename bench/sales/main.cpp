@@ -3,9 +3,9 @@
 // `orvane-bench-sales LINES --standin` downloads the stand-in store's LINES lines over HTTPS first.
 #include "StandInService.h"
 #include "download/OrdersDownload.h"
-#include "platform/Database.h"
-#include "platform/HttpClient.h"
-#include "platform/Json.h"
+#include "platform/db/Database.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Json.h"
 #include "store/Schema.h"
 #include "views/DashboardView.h"
 #include "views/DateWiseSalesView.h"
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     if (app.arguments().contains(QStringLiteral("--standin"))) {
         test::StandInService service(QString(), {QStringLiteral("--order-lines"), QString::number(lines)});
         const Settings settings = service.settings();
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         const ServiceAddress address(settings);
         timed("stand-in orders download over HTTPS",
               [&] { return OrdersDownload(*db, client, address).run(service.companyId()).rows; });

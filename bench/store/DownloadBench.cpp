@@ -2,7 +2,7 @@
 
 #include "Measure.h"
 #include "download/OrdersDownload.h"
-#include "platform/Json.h"
+#include "platform/net/Json.h"
 #include "startup/Settings.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
@@ -13,7 +13,7 @@ namespace orvane::bench {
 
 DownloadFigures measureDownload(Database& db, const Settings& settings, const QString& companyId) {
     DownloadFigures f;
-    HttpClient client(settings);
+    HttpClient client(settings.trustedCertificates);
     // The cap the orders download itself sets (a million lines pass the client's default 256 MiB).
     client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
     const ServiceAddress address(settings);

@@ -1,7 +1,7 @@
 #include "EngineLimit.h"
 
 #include "Measure.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "store/Schema.h"
 
 #include <QHash>

@@ -11,8 +11,8 @@
 #include "ViewBench.h"
 #include "download/OrdersDownload.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/Database.h"
-#include "platform/HttpClient.h"
+#include "platform/db/Database.h"
+#include "platform/net/HttpClient.h"
 #include "startup/StoreProfile.h"
 #include "store/Schema.h"
 

@@ -1,6 +1,6 @@
 #include "StandInService.h"
-#include "platform/HttpClient.h"
-#include "platform/Json.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Json.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const qint64 lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100000;
     test::StandInService service(QString(), {QStringLiteral("--order-lines"), QString::number(lines)});
-    HttpClient client(service.settings());
+    HttpClient client(service.settings().trustedCertificates);
     client.setMaximumReplySize(qint64(1) << 31);
 
     QElapsedTimer timer;

@@ -2,7 +2,7 @@
 
 #include "ItemsDownload.h"
 #include "JsonValues.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "store/RowWriter.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"

@@ -1,9 +1,9 @@
 #include "ItemsDownload.h"
 
 #include "JsonValues.h"
-#include "platform/Database.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
 #include "store/RowWriter.h"
-#include "store/ValueText.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 

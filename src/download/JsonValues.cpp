@@ -1,7 +1,7 @@
 #include "JsonValues.h"
 
 #include "DownloadErrors.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 namespace orvane {
 

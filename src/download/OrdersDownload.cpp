@@ -1,11 +1,11 @@
 #include "OrdersDownload.h"
 
 #include "JsonValues.h"
-#include "platform/Database.h"
-#include "platform/HttpClient.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
+#include "platform/net/HttpClient.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
-#include "store/ValueText.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 

@@ -1,8 +1,8 @@
 #include "TableReplacement.h"
 
 #include "DownloadErrors.h"
-#include "platform/Database.h"
-#include "platform/Json.h"
+#include "platform/db/Database.h"
+#include "platform/net/Json.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
 #include "web/Requests.h"

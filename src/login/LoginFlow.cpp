@@ -1,16 +1,17 @@
 // The sign-in itself and the last-login line.
 #include "frmLogin.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Clock.h"
-#include "platform/Connectivity.h"
-#include "platform/Database.h"
-#include "platform/HttpClient.h"
-#include "platform/Json.h"
-#include "platform/MessageBox.h"
+#include "platform/base/Clock.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
+#include "platform/net/Connectivity.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Json.h"
+#include "platform/widgets/BusyIndicator.h"
+#include "platform/widgets/MessageBox.h"
+#include "startup/Settings.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
-#include "store/ValueText.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -69,7 +70,7 @@ void frmLogin::GetLogin() {
     HttpReply reply;
     try {
         BusyIndicator busy(this);
-        HttpClient client(m_settings);
+        HttpClient client(m_settings.trustedCertificates);
         client.setProgressObserver(&busy);
         reply =
             jsonDownload(client, ServiceAddress(m_settings).signIn(txtAPPID->text(), txtPassword->text()));

@@ -2,9 +2,9 @@
 
 #include "LoginPicture.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/FormLayout.h"
-#include "platform/RoundedShape.h"
-#include "platform/Twips.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/widgets/RoundedShape.h"
+#include "platform/widgets/Twips.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // The date bar's ready-made ranges, and what the grids' copies, files and printouts are headed with.
 #include "frmAccounts.h"
-#include "platform/DatePicker.h"
-#include "platform/DatePresetBox.h"
-#include "platform/LynxGrid.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/DatePresetBox.h"
+#include "platform/widgets/LynxGrid.h"
 
 #include <QSignalBlocker>
 

@@ -2,10 +2,10 @@
 #include "Colours.h"
 #include "LayoutParts.h"
 #include "frmAccounts.h"
-#include "platform/FlatButton.h"
-#include "platform/FormLayout.h"
-#include "platform/LynxGrid.h"
-#include "platform/RoundedShape.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/RoundedShape.h"
 
 #include <QFrame>
 #include <QLabel>

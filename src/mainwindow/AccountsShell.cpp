@@ -2,11 +2,11 @@
 #include "Colours.h"
 #include "LayoutParts.h"
 #include "frmAccounts.h"
-#include "platform/DatePicker.h"
-#include "platform/DatePresetBox.h"
-#include "platform/FlatButton.h"
-#include "platform/FormLayout.h"
-#include "platform/LineBreakLabel.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/DatePresetBox.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/widgets/LineBreakLabel.h"
 
 #include <QFrame>
 #include <QLabel>

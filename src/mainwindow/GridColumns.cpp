@@ -1,6 +1,6 @@
 // The columns of every grid of the main window, given once when the window loads.
 #include "frmAccounts.h"
-#include "platform/LynxGrid.h"
+#include "platform/widgets/LynxGrid.h"
 
 namespace orvane {
 

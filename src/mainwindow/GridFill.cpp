@@ -1,6 +1,6 @@
 #include "GridFill.h"
 
-#include "platform/LynxGrid.h"
+#include "platform/widgets/LynxGrid.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "LayoutParts.h"
 
-#include "platform/FlatButton.h"
-#include "platform/FormLayout.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FormLayout.h"
 
 #include <QFrame>
 

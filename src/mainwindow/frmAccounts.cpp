@@ -1,15 +1,15 @@
 #include "frmAccounts.h"
 
 #include "Colours.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Clock.h"
-#include "platform/DatePicker.h"
-#include "platform/DatePresetBox.h"
-#include "platform/FlatButton.h"
-#include "platform/FormLayout.h"
-#include "platform/LynxGrid.h"
-#include "platform/Twips.h"
-#include "store/ValueText.h"
+#include "platform/base/Clock.h"
+#include "platform/base/ValueText.h"
+#include "platform/widgets/BusyIndicator.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/DatePresetBox.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FormLayout.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/Twips.h"
 
 #include <QFrame>
 #include <QKeyEvent>

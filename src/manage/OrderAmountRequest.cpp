@@ -1,7 +1,7 @@
 #include "OrderAmountRequest.h"
 
 #include "SwitchRequest.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 namespace orvane {
 

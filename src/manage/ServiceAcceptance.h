@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AppError.h"
-#include "platform/HttpClient.h"
+#include "platform/base/AppError.h"
+#include "platform/net/HttpClient.h"
 
 namespace orvane {
 

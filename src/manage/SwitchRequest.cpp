@@ -1,6 +1,6 @@
 #include "SwitchRequest.h"
 
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "NotificationHistory.h"
 
-#include "platform/Database.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
 #include "store/RowWriter.h"
-#include "store/ValueText.h"
 
 namespace orvane {
 

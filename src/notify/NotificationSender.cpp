@@ -3,7 +3,7 @@
 #include "NotificationHistory.h"
 #include "PushMessage.h"
 #include "PushSender.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 namespace orvane {
 

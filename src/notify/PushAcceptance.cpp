@@ -1,6 +1,6 @@
 #include "PushAcceptance.h"
 
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "PushSender.h"
 
 #include "PushAcceptance.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "startup/Settings.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Settings.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "RowWriter.h"
 
-#include "ValueText.h"
-#include "platform/Database.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
 
 #include <charconv>
 #include <cmath>

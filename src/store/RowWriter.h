@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Schema.h"
-#include "platform/Statement.h"
+#include "platform/db/Statement.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
 #include "Schema.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
 #include "DashboardView.h"
 
 #include "SumsByName.h"
-#include "platform/Database.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
 
 namespace orvane {
 

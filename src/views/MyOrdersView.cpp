@@ -1,7 +1,7 @@
 #include "MyOrdersView.h"
 
-#include "platform/Database.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
 
 namespace orvane {
 

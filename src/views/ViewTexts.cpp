@@ -1,7 +1,7 @@
 #include "ViewTexts.h"
 
-#include "platform/Recordset.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
+#include "platform/db/Recordset.h"
 
 namespace orvane {
 

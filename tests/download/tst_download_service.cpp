@@ -4,8 +4,8 @@
 #include "download/ItemGroupsDownload.h"
 #include "download/ItemsDownload.h"
 #include "download/OrdersDownload.h"
-#include "platform/Database.h"
-#include "platform/HttpClient.h"
+#include "platform/db/Database.h"
+#include "platform/net/HttpClient.h"
 #include "web/ServiceAddress.h"
 
 #include <QTest>
@@ -58,7 +58,7 @@ private:
     std::unique_ptr<StandInService> m_service;
 
     DownloadResult downloadOrders(Database& db, const Settings& settings) {
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         ServiceAddress address(settings);
         return OrdersDownload(db, client, address).run(m_service->companyId());
     }
@@ -71,7 +71,7 @@ private slots:
     void sampleStore_ordersItemsGroupsDownloaded() {
         TestDatabase t;
         const Settings settings = m_service->settings();
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         ServiceAddress address(settings);
         const QJsonObject store = m_service->storeState();
 
@@ -106,7 +106,7 @@ private slots:
     void idTexts_ordersSendNumber_itemsAndGroupsKeepText() {
         TestDatabase t;
         const Settings settings = m_service->settings();
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         ServiceAddress address(settings);
         const QVariant userId = u"0012"_qs;
         auto attempt = [](auto&& run) {
@@ -182,7 +182,7 @@ private slots:
         QString description;
         bool httpError = false;
         try {
-            HttpClient client(settings);
+            HttpClient client(settings.trustedCertificates);
             ServiceAddress address(settings);
             OrdersDownload(t.db(), client, address).run(u"105"_qs);
         } catch (const HttpError& error) {
@@ -235,7 +235,7 @@ private slots:
     void itemsWithNullBatchIdInThirdRow_keepPreviousItems() {
         TestDatabase t;
         const Settings settings = m_service->settings();
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         ServiceAddress address(settings);
         ItemsDownload(t.db(), client, address).run(m_service->companyId());
         const QStringList before = contents(t.db(), u"Batch"_qs);
@@ -248,7 +248,7 @@ private slots:
     void groupsRefusedWithStatus_keepPreviousGroups() {
         TestDatabase t;
         const Settings settings = m_service->settings();
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         ServiceAddress address(settings);
         ItemGroupsDownload(t.db(), client, address).run(m_service->companyId());
         const QStringList before = contents(t.db(), u"ItemGroup"_qs);

@@ -3,7 +3,7 @@
 #include "download/ItemGroupsDownload.h"
 #include "download/ItemsDownload.h"
 #include "download/OrdersDownload.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

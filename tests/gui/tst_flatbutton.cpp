@@ -1,5 +1,5 @@
-#include "platform/DatePicker.h"
-#include "platform/FlatButton.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/FlatButton.h"
 
 #include <QSignalSpy>
 #include <QTest>

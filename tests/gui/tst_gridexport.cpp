@@ -1,9 +1,9 @@
-#include "platform/Clock.h"
-#include "platform/LynxGrid.h"
-#include "platform/LynxGridExport.h"
-#include "platform/LynxGridFindBar.h"
-#include "platform/MessageBox.h"
-#include "platform/SaveDialogs.h"
+#include "platform/base/Clock.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/LynxGridExport.h"
+#include "platform/widgets/LynxGridFindBar.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/SaveDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "platform/LynxGrid.h"
+#include "platform/widgets/LynxGrid.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>

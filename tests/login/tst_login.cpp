@@ -2,11 +2,11 @@
 #include "TestDatabase.h"
 #include "login/frmLogin.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/Clock.h"
-#include "platform/Connectivity.h"
-#include "platform/MessageBox.h"
+#include "platform/base/Clock.h"
+#include "platform/base/ValueText.h"
+#include "platform/net/Connectivity.h"
+#include "platform/widgets/MessageBox.h"
 #include "store/RowWriter.h"
-#include "store/ValueText.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "TestDatabase.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/Clock.h"
-#include "platform/DatePicker.h"
-#include "platform/FlatButton.h"
-#include "platform/LynxGrid.h"
-#include "platform/MessageBox.h"
-#include "platform/Twips.h"
+#include "platform/base/Clock.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/Twips.h"
 #include "startup/Settings.h"
 
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "StandInService.h"
 #include "TestDatabase.h"
 #include "mainwindow/frmAccounts.h"
-#include "platform/Clock.h"
-#include "platform/FlatButton.h"
-#include "platform/LynxGrid.h"
-#include "platform/MessageBox.h"
+#include "platform/base/Clock.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/MessageBox.h"
 #include "store/RowWriter.h"
 
 #include <QApplication>

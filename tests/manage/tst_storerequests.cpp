@@ -74,7 +74,7 @@ private slots:
         QFETCH(QString, storeText);
         QFETCH(QString, idText);
         QFETCH(QByteArray, target);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         const ServiceAddress address(m_service->settings());
         if (group)
             GetItemGroupActiveOrDeactive(client, address, wholeNumberText(storeText),
@@ -91,21 +91,21 @@ private slots:
 
     void switchItem_accepted_flipsTheServiceFlag() {
         const QJsonValue before = m_service->itemFlag(u"201"_qs);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         GetItemActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"201"_qs);
         QVERIFY(m_service->itemFlag(u"201"_qs) != before);
     }
 
     void switchGroup_accepted_flipsTheServiceFlag() {
         const QJsonValue before = m_service->groupFlag(u"17"_qs);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         GetItemGroupActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"17"_qs);
         QVERIFY(m_service->groupFlag(u"17"_qs) != before);
     }
 
     void switchItem_status500_throwsWithTheStatus() {
         m_service->failWithStatus(StandInEndpoint::SwitchItem, 500);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         try {
             GetItemActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"201"_qs);
             QFAIL("a refused switch counted as done");
@@ -118,7 +118,7 @@ private slots:
     void switchGroup_connectionRefused_throwsHttpError() {
         Settings settings = m_service->settings();
         settings.serviceHost = u"127.0.0.1:"_qs + QString::number(closedPort());
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         QVERIFY_THROWS_EXCEPTION(
             HttpError, GetItemGroupActiveOrDeactive(client, ServiceAddress(settings), u"105"_qs, u"17"_qs));
     }
@@ -150,7 +150,7 @@ private slots:
         QFETCH(QString, companyId);
         QFETCH(QString, box);
         QFETCH(QByteArray, target);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         sendOrderAmount(client, ServiceAddress(m_service->settings()),
                         charges ? OrderAmountSetting::DeliveryCharges
                                 : OrderAmountSetting::MinimumOrderAmount,
@@ -164,7 +164,7 @@ private slots:
     }
 
     void orderAmount_accepted_changesTheStoreValue() {
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         const ServiceAddress address(m_service->settings());
         sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"175.50"_qs);
         sendOrderAmount(client, address, OrderAmountSetting::DeliveryCharges, u"105"_qs, u"25"_qs);
@@ -173,7 +173,7 @@ private slots:
     }
 
     void orderAmount_appliedTwice_sendsTwoIdenticalRequests() {
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         const ServiceAddress address(m_service->settings());
         sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"150"_qs);
         sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"150"_qs);
@@ -185,7 +185,7 @@ private slots:
 
     void orderAmount_status500_throwsWithTheStatus() {
         m_service->failWithStatus(StandInEndpoint::DeliveryCharges, 500);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         try {
             sendOrderAmount(client, ServiceAddress(m_service->settings()),
                             OrderAmountSetting::DeliveryCharges, u"105"_qs, u"30"_qs);
@@ -198,14 +198,14 @@ private slots:
     void orderAmount_connectionRefused_throwsHttpError() {
         Settings settings = m_service->settings();
         settings.serviceHost = u"127.0.0.1:"_qs + QString::number(closedPort());
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         QVERIFY_THROWS_EXCEPTION(HttpError, sendOrderAmount(client, ServiceAddress(settings),
                                                             OrderAmountSetting::MinimumOrderAmount, u"105"_qs,
                                                             u"150"_qs));
     }
     void switchItem_timeOut_throwsHttpError() {
         m_service->answerNothing(StandInEndpoint::SwitchItem);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         client.setIdleTimeout(std::chrono::milliseconds(300));
         try {
             GetItemActiveOrDeactive(client, ServiceAddress(m_service->settings()), u"105"_qs, u"201"_qs);

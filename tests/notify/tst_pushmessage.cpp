@@ -1,6 +1,6 @@
 #include "notify/PushAcceptance.h"
 #include "notify/PushMessage.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

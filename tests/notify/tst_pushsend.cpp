@@ -57,7 +57,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, message);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         sendAndRecordNotification(store.db(), client, m_service->settings(), notification(title, message));
 
         QCOMPARE(m_service->requests().size(), 1);
@@ -86,7 +86,7 @@ private slots:
 
     void accepted_idsCountFromZero() {
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         QString held;
         for (int i = 0; i < 3; ++i)
             held = sendAndRecordNotification(store.db(), client, m_service->settings(),
@@ -98,7 +98,7 @@ private slots:
     void status500_recordsNothing() {
         m_service->failWithStatus(StandInEndpoint::Push, 500);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         try {
             sendAndRecordNotification(store.db(), client, m_service->settings(),
                                       notification(u"t"_qs, u"m"_qs));
@@ -113,7 +113,7 @@ private slots:
         Settings settings = m_service->settings();
         settings.fcmServerKey = u"AAAAwrongkey:APA91b-not-the-right-one_0123456789"_qs;
         TestDatabase store;
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         try {
             sendAndRecordNotification(store.db(), client, settings, notification(u"t"_qs, u"m"_qs));
             QFAIL("a notification with a wrong key was recorded");
@@ -131,7 +131,7 @@ private slots:
     void reportedFailure_recordsNothing() {
         m_service->replyWithBody(StandInEndpoint::Push, "{\"error\":\"TopicsMessageRateExceeded\"}", 200);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         try {
             sendAndRecordNotification(store.db(), client, m_service->settings(),
                                       notification(u"t"_qs, u"m"_qs));
@@ -146,7 +146,7 @@ private slots:
         Settings settings = m_service->settings();
         settings.pushEndpoint = u"https://127.0.0.1:"_qs + QString::number(closedPort()) + u"/fcm/send"_qs;
         TestDatabase store;
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         try {
             sendAndRecordNotification(store.db(), client, settings, notification(u"t"_qs, u"m"_qs));
             QFAIL("an unsent notification was recorded");
@@ -159,7 +159,7 @@ private slots:
     void timeOut_recordsNothing() {
         m_service->answerNothing(StandInEndpoint::Push);
         TestDatabase store;
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         client.setIdleTimeout(std::chrono::milliseconds(300));
         try {
             sendAndRecordNotification(store.db(), client, m_service->settings(),

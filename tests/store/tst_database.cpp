@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
+#include "platform/base/ValueText.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
-#include "store/ValueText.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -93,8 +93,8 @@ private slots:
 
     void createNew_refusesToOverwrite() {
         TestDatabase t;
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 Database::open(t.path(), orvane::test::testDbPassword(), Database::OpenMode::CreateNew));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, Database::open(t.path(), orvane::test::testDbPassword(), Database::OpenMode::CreateNew));
         t.reopen();
         QVERIFY(t.db().tableExists(QStringLiteral("Rack")));
     }
@@ -166,17 +166,22 @@ private slots:
         writer.set(QStringLiteral("LoginTime"), QDateTime(QDate(2026, 5, 6), QTime(14, 30, 5)));
         writer.update();
         Recordset rs = t.db().openRecordset(QStringLiteral("SELECT * FROM Login"));
-        QCOMPARE(rs.value(QStringLiteral("LoginTime")).toDateTime(), QDateTime(QDate(2026, 5, 6), QTime(14, 30, 5)));
+        QCOMPARE(rs.value(QStringLiteral("LoginTime")).toDateTime(),
+                 QDateTime(QDate(2026, 5, 6), QTime(14, 30, 5)));
     }
 
     void fieldConversion_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("number into text stores its text") << "FarmerName" << QVariant(12.5) << QVariant(QStringLiteral("12.5"));
-        QTest::newRow("text number into number") << "Qty" << QVariant(QStringLiteral(" 2.5 ")) << QVariant(2.5);
-        QTest::newRow("whole number rounds half to even") << "VchNo" << QVariant(2.5) << QVariant(qlonglong(2));
-        QTest::newRow("text into whole number") << "VchNo" << QVariant(QStringLiteral("17")) << QVariant(qlonglong(17));
+        QTest::newRow("number into text stores its text")
+            << "FarmerName" << QVariant(12.5) << QVariant(QStringLiteral("12.5"));
+        QTest::newRow("text number into number")
+            << "Qty" << QVariant(QStringLiteral(" 2.5 ")) << QVariant(2.5);
+        QTest::newRow("whole number rounds half to even")
+            << "VchNo" << QVariant(2.5) << QVariant(qlonglong(2));
+        QTest::newRow("text into whole number")
+            << "VchNo" << QVariant(QStringLiteral("17")) << QVariant(qlonglong(17));
         QTest::newRow("null stays null") << "Qty" << QVariant() << QVariant();
         QTest::newRow("empty text stays empty text") << "OM1" << QVariant(QString()) << QVariant(QString());
     }
@@ -198,12 +203,18 @@ private slots:
     void textThatIsNoNumber_intoNumberField_isError_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letters") << "Qty" << "abc";
-        QTest::newRow("trailing letters") << "Qty" << "12abc";
-        QTest::newRow("empty") << "Qty" << "";
-        QTest::newRow("comma") << "Qty" << "12,50";
-        QTest::newRow("not a number word") << "Qty" << "nan";
-        QTest::newRow("whole number overflow") << "VchNo" << "3000000000";
+        QTest::newRow("letters") << "Qty"
+                                 << "abc";
+        QTest::newRow("trailing letters") << "Qty"
+                                          << "12abc";
+        QTest::newRow("empty") << "Qty"
+                               << "";
+        QTest::newRow("comma") << "Qty"
+                               << "12,50";
+        QTest::newRow("not a number word") << "Qty"
+                                           << "nan";
+        QTest::newRow("whole number overflow") << "VchNo"
+                                               << "3000000000";
     }
     void textThatIsNoNumber_intoNumberField_isError() {
         QFETCH(QString, field);

@@ -1,4 +1,4 @@
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 #include <QTest>
 
@@ -59,7 +59,9 @@ private slots:
         QCOMPARE(orvane::numberToText(value), expected);
     }
 
-    void textToNumberThenText_roundTrips() { QCOMPARE(orvane::numberToText(orvane::textToNumber(u"150.00")), u"150"); }
+    void textToNumberThenText_roundTrips() {
+        QCOMPARE(orvane::numberToText(orvane::textToNumber(u"150.00")), u"150");
+    }
 
     void amountText_data() {
         QTest::addColumn<double>("value");
@@ -108,13 +110,15 @@ private slots:
         QTest::newRow("iso with blank time") << "2026-03-04 17:45:10" << QDateTime(d, QTime(17, 45, 10));
         QTest::newRow("iso with T time") << "2026-03-04T17:45:10" << QDateTime(d, QTime(17, 45, 10));
         QTest::newRow("iso with zone") << "2026-03-04T17:45:10Z" << QDateTime(d, QTime(17, 45, 10));
-        QTest::newRow("iso with fraction") << "2026-03-04 17:45:10.250" << QDateTime(d, QTime(17, 45, 10, 250));
+        QTest::newRow("iso with fraction")
+            << "2026-03-04 17:45:10.250" << QDateTime(d, QTime(17, 45, 10, 250));
         QTest::newRow("day first hyphens") << "04-03-2026" << QDateTime(d, QTime(0, 0));
         QTest::newRow("day first slashes") << "04/03/2026" << QDateTime(d, QTime(0, 0));
         QTest::newRow("short month two-digit year") << "04-Mar-26" << QDateTime(d, QTime(0, 0));
         QTest::newRow("short month four-digit year") << "04-Mar-2026" << QDateTime(d, QTime(0, 0));
         QTest::newRow("month name any case") << "04-MAR-26" << QDateTime(d, QTime(0, 0));
-        QTest::newRow("two-digit year last century") << "05-Jul-45" << QDateTime(QDate(1945, 7, 5), QTime(0, 0));
+        QTest::newRow("two-digit year last century")
+            << "05-Jul-45" << QDateTime(QDate(1945, 7, 5), QTime(0, 0));
         QTest::newRow("day first with time") << "04-03-2026 09:05 PM" << QDateTime(d, QTime(21, 5));
         QTest::newRow("single digit day") << "4/3/2026" << QDateTime(d, QTime(0, 0));
     }

@@ -151,7 +151,7 @@ QString StandInService::caPemPath() const {
 // Control calls go over plain HTTP on the same port, through the client under test's own class.
 QByteArray StandInService::control(const QByteArray& method, const QByteArray& what,
                                    const QByteArray& body) const {
-    HttpClient client{Settings{}};
+    HttpClient client{QString()};
     const QByteArray url = "http://127.0.0.1:" + QByteArray::number(m_port) + "/__standin/" + what;
     const HttpReply reply = client.send(method, url, {{"Content-Type", "application/json"}}, body);
     if (reply.status != 200)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "startup/Settings.h"
 
 #include <QJsonArray>
@@ -45,7 +45,7 @@ enum class StandInEndpoint {
 // HTTPS and plain HTTP on it, its own throw-away certificate authority. Killed by the destructor.
 //
 //   StandInService service;                       // the generated sample store
-//   HttpClient client(service.settings());
+//   HttpClient client(service.settings().trustedCertificates);
 //   service.replyNull(StandInEndpoint::Orders);    // the next orders downloads answer "null"
 //   ... run the code under test ...
 //   QCOMPARE(service.lastRequest().header("Accept"), "application/json");

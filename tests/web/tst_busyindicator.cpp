@@ -1,5 +1,5 @@
 #include "StandInService.h"
-#include "platform/BusyIndicator.h"
+#include "platform/widgets/BusyIndicator.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -27,7 +27,7 @@ private slots:
         QWidget window;
         window.show();
         BusyIndicator busy(&window);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         client.setProgressObserver(&busy);
 
         QTimer clicker;
@@ -57,7 +57,7 @@ private slots:
         int clicks = 0;
         connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
         BusyIndicator busy(&window);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         client.setProgressObserver(&busy);
 
         bool clickedWhileBusy = false;
@@ -85,7 +85,7 @@ private slots:
     void finishedRequest_restoresThePointerAndHidesTheWindow() {
         QWidget window;
         BusyIndicator busy(&window);
-        HttpClient client(m_service->settings());
+        HttpClient client(m_service->settings().trustedCertificates);
         client.setProgressObserver(&busy);
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(m_service->settings()).allItems(u"105"_s));

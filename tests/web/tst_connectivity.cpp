@@ -1,4 +1,4 @@
-#include "platform/Connectivity.h"
+#include "platform/net/Connectivity.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "StandInService.h"
-#include "platform/HttpClient.h"
-#include "platform/Json.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Json.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -49,7 +49,7 @@ private slots:
     void cleanupTestCase() { m_service.reset(); }
 
     void jsonDownload_isGetWithAcceptHeaderAndNoBody() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const ServiceAddress address(service().settings());
         const HttpReply reply = jsonDownload(client, address.allItems(service().companyId()));
         QCOMPARE(reply.status, 200);
@@ -67,7 +67,7 @@ private slots:
     }
 
     void formPost_sendsContentTypeThenUserAgentAndTheBodyUnchanged() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const ServiceAddress address(service().settings());
         const QByteArray body = R"(getupdateitemflag={"type":"table","name":"Fees Voucher","data":})";
         const QJsonValue before = service().itemFlag(u"201"_s);
@@ -86,7 +86,7 @@ private slots:
     }
 
     void formPostOverPlainHttp_storesTheAmountForTheNextSignIn() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const ServiceAddress address(service().settings());
         formPost(client, address.minimumOrderAmount(service().companyId(), u"99.5"_s),
                  R"(setminimumorderamt={"type":"table","name":"Fees Voucher","data":})");
@@ -101,7 +101,7 @@ private slots:
     }
 
     void pushMessage_sendsAuthorizationThenContentTypeAndIsAccepted() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const QByteArray body =
             R"({"to":"\/topics\/105","collapse_key":"type_a","notification":{"body":"10% off","title":"Sale"}})";
         const HttpReply reply =
@@ -124,7 +124,7 @@ private slots:
     }
 
     void pushWithWrongKey_isAReplyWithStatus401() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpReply reply = pushMessage(client, ServiceAddress(service().settings()).push(),
                                             u"AAAAwrong:key"_s, R"({"to":"\/topics\/105"})");
         QCOMPARE(reply.status, 401);
@@ -140,7 +140,7 @@ private slots:
     void nullBody_isNothingWhateverTheStatus() {
         QFETCH(int, status);
         service().replyNull(StandInEndpoint::Orders, status);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
         QVERIFY(isNothingReply(reply));
@@ -156,7 +156,7 @@ private slots:
     void nullSpelledOtherwise_isNotNothing() {
         QFETCH(QByteArray, body);
         service().replyWithBody(StandInEndpoint::Orders, body);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
         QCOMPARE(reply.body, body);
@@ -166,7 +166,7 @@ private slots:
 
     void status500WithValidArray_isAReplyButNotASuccess() {
         service().failWithStatus(StandInEndpoint::Orders, 500);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
         QCOMPARE(reply.status, 500);
@@ -178,7 +178,7 @@ private slots:
 
     void emptyArray_readsAsAnArrayWithoutElements() {
         service().replyEmptyArray(StandInEndpoint::Groups);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(service().settings()).allItemGroups(u"105"_s));
         QCOMPARE(reply.status, 200);
@@ -205,7 +205,7 @@ private slots:
         QJsonObject store = service().storeState();
         store.insert(u"cloudpassword"_s, password);
         service().replaceStore(store);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(service().settings()).signIn(service().appId(), password));
         QVERIFY(!isNothingReply(reply));
@@ -214,7 +214,7 @@ private slots:
     }
 
     void wrongPassword_givesNull() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(service().settings()).signIn(service().appId(), u"not it"_s));
         QVERIFY(isNothingReply(reply));
@@ -223,7 +223,7 @@ private slots:
     void certificateOfUntrustedAuthority_isRefused() {
         Settings untrusting = service().settings();
         untrusting.trustedCertificates.clear();
-        HttpClient client(untrusting);
+        HttpClient client(untrusting.trustedCertificates);
         const HttpError error = sendExpectingError(
             client, ServiceAddress(untrusting).signIn(service().appId(), service().cloudPassword()));
         QCOMPARE(error.number(), int(HttpErrorSecureConnection));
@@ -236,7 +236,7 @@ private slots:
         StandInService other;
         Settings trustingOther = service().settings();
         trustingOther.trustedCertificates = other.caPemPath();
-        HttpClient client(trustingOther);
+        HttpClient client(trustingOther.trustedCertificates);
         const HttpError error = sendExpectingError(client, ServiceAddress(trustingOther).allItems(u"105"_s));
         QCOMPARE(error.number(), int(HttpErrorSecureConnection));
     }
@@ -244,7 +244,7 @@ private slots:
     void unreadableCertificateFile_givesAClearError() {
         Settings settings = service().settings();
         settings.trustedCertificates = u"/nonexistent/ca.pem"_s;
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         const HttpError error = sendExpectingError(client, ServiceAddress(settings).allItems(u"105"_s));
         QCOMPARE(error.number(), int(HttpErrorCertificateFile));
         QVERIFY(error.description().contains(u"TrustedCertificates"_s));
@@ -257,7 +257,7 @@ private slots:
         probe.close();
         Settings settings = service().settings();
         settings.serviceHost = u"127.0.0.1:"_s + QString::number(port);
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         const HttpError error =
             sendExpectingError(client, ServiceAddress(settings).signIn(u"105"_s, u"s3cret&pw"_s));
         QCOMPARE(error.number(), int(HttpErrorCannotConnect));
@@ -267,7 +267,7 @@ private slots:
     void unknownHost_givesAClearError() {
         Settings settings = service().settings();
         settings.serviceHost = u"no-such-host.invalid"_s;
-        HttpClient client(settings);
+        HttpClient client(settings.trustedCertificates);
         const HttpError error = sendExpectingError(client, ServiceAddress(settings).allItems(u"105"_s));
         QCOMPARE(error.number(), int(HttpErrorHostNotFound));
         QVERIFY(error.description().contains(u"no-such-host.invalid"_s));
@@ -275,7 +275,7 @@ private slots:
 
     void bodyCutMidway_givesAnError() {
         service().cutBodyMidway(StandInEndpoint::Orders);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpError error =
             sendExpectingError(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
         QCOMPARE(error.number(), int(HttpErrorConnectionLost));
@@ -284,7 +284,7 @@ private slots:
 
     void connectionDroppedMidBody_givesAnError() {
         service().dropConnectionMidBody(StandInEndpoint::Orders);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpError error =
             sendExpectingError(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
         QVERIFY(error.number() == int(HttpErrorConnectionLost) || error.number() == int(HttpErrorOther));
@@ -293,7 +293,7 @@ private slots:
 
     void hungServer_timesOutWithoutShowingThePassword() {
         service().answerNothing(StandInEndpoint::SignIn);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         client.setIdleTimeout(std::chrono::milliseconds(300));
         const HttpError error = sendExpectingError(
             client,
@@ -306,7 +306,7 @@ private slots:
 
     void slowTrickle_isNotAnIdleTimeout() {
         service().trickle(StandInEndpoint::Groups, 64, 20);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         client.setIdleTimeout(std::chrono::milliseconds(2000));
         const HttpReply reply =
             jsonDownload(client, ServiceAddress(service().settings()).allItemGroups(u"105"_s));
@@ -315,7 +315,7 @@ private slots:
     }
 
     void replyAboveTheSizeLimit_fails() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         client.setMaximumReplySize(1000);
         const HttpError error =
             sendExpectingError(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
@@ -326,7 +326,7 @@ private slots:
         service().answerNothing(StandInEndpoint::Orders);
         CancellingObserver observer;
         observer.cancel = true;
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         client.setProgressObserver(&observer);
         const HttpError error =
             sendExpectingError(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
@@ -338,7 +338,7 @@ private slots:
 
     void observer_isToldOfStartProgressAndEnd() {
         CancellingObserver observer;
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         client.setProgressObserver(&observer);
         jsonDownload(client, ServiceAddress(service().settings()).allOrders(u"105"_s));
         QCOMPARE(observer.started, 1);
@@ -347,7 +347,7 @@ private slots:
     }
 
     void invalidAddress_givesAClearError() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const HttpError error = sendExpectingError(client, "https://");
         QCOMPARE(error.number(), int(HttpErrorBadAddress));
     }

@@ -1,4 +1,4 @@
-#include "platform/Json.h"
+#include "platform/net/Json.h"
 
 #include <QDir>
 #include <QFile>

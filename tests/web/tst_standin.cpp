@@ -1,5 +1,5 @@
 #include "StandInService.h"
-#include "platform/Json.h"
+#include "platform/net/Json.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QJsonArray download(StandInService& service, const QByteArray& url) {
-    HttpClient client(service.settings());
+    HttpClient client(service.settings().trustedCertificates);
     const HttpReply reply = jsonDownload(client, url);
     if (reply.status != 200)
         throw std::runtime_error("status " + std::to_string(reply.status));
@@ -92,7 +92,7 @@ private slots:
     }
 
     void groupSwitch_flipsTheFlagTheNextDownloadReports() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const QByteArray body = R"(getupdateitemgroupflag={"type":"table","name":"Fees Voucher","data":})";
         QCOMPARE(service().groupFlag(u"11"_s).toString(), u"0"_s);
         formPost(client, address().switchGroup(service().companyId(), u"11"_s), body);
@@ -103,7 +103,7 @@ private slots:
     }
 
     void deliveryCharges_areReturnedByTheNextSignIn() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         formPost(client, address().deliveryCharges(service().companyId(), u"35"_s),
                  R"(setdeliverycharges={"type":"table","name":"Fees Voucher","data":})");
         QCOMPARE(service().deliveryCharges().toString(), u"35"_s);
@@ -113,7 +113,7 @@ private slots:
     }
 
     void otherStore_getsNull() {
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         QVERIFY(isNothingReply(jsonDownload(client, address().allOrders(u"999"_s))));
     }
 
@@ -126,20 +126,20 @@ private slots:
 
     void objectFault_givesTheFirstRowAlone() {
         service().replyObjectInsteadOfArray(StandInEndpoint::Items);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         const auto value = ParseJson(jsonDownload(client, address().allItems(service().companyId())).body);
         QVERIFY(value && value->isObject());
     }
 
     void malformedFault_isNotReadable() {
         service().replyMalformed(StandInEndpoint::Items);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         QVERIFY(!ParseJson(jsonDownload(client, address().allItems(service().companyId())).body));
     }
 
     void faultWithTimes_appliesOnlyThatOften() {
         service().replyNull(StandInEndpoint::Orders, 200, 1);
-        HttpClient client(service().settings());
+        HttpClient client(service().settings().trustedCertificates);
         QVERIFY(isNothingReply(jsonDownload(client, address().allOrders(service().companyId()))));
         QVERIFY(!isNothingReply(jsonDownload(client, address().allOrders(service().companyId()))));
     }

@@ -1,7 +1,7 @@
 // Creates a new, empty, encrypted database file with the program's tables. Refuses to overwrite.
+#include "platform/db/Database.h"
 #include "startup/AppPaths.h"
 #include "startup/Settings.h"
-#include "platform/Database.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "LynxGridExport.h"
 
 #include "LynxGrid.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 #include <QIODevice>
 #include <QItemSelectionModel>

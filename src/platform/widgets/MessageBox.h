@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppError.h"
+#include "platform/base/AppError.h"
 
 #include <QList>
 #include <QString>

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "AppError.h"
+#include "platform/base/AppError.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <chrono>
 #include <utility>
 
 namespace orvane {
-
-struct Settings;
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -54,11 +53,12 @@ public:
     virtual bool handlesUserInput() const { return false; }
 };
 
-// HTTPS and HTTP with certificate verification always on; the certificate authorities of the
-// TrustedCertificates setting are trusted besides the system's. Every call waits for the whole reply.
+// HTTPS and HTTP with certificate verification always on; the certificate authorities in the PEM file
+// trustedCertificates (the TrustedCertificates setting; empty for none) are trusted besides the system's.
+// Every call waits for the whole reply.
 class HttpClient {
 public:
-    explicit HttpClient(const Settings& settings);
+    explicit HttpClient(const QString& trustedCertificates);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

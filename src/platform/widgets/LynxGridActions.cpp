@@ -1,5 +1,4 @@
 // What the grid's context menu does: copy, CSV export, printing, PDF and the find bar.
-#include "Clock.h"
 #include "LynxGrid.h"
 #include "LynxGridExport.h"
 #include "LynxGridFindBar.h"
@@ -7,6 +6,7 @@
 #include "MessageBox.h"
 #include "SaveDialogs.h"
 #include "WorkProgress.h"
+#include "platform/base/Clock.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppError.h"
 #include "Recordset.h"
 #include "Statement.h"
+#include "platform/base/AppError.h"
 
 #include <QString>
 #include <QVariant>

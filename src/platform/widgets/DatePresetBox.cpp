@@ -1,6 +1,6 @@
 #include "DatePresetBox.h"
 
-#include "Clock.h"
+#include "platform/base/Clock.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 #include "LynxGridPrint.h"
 
 #include "LynxGrid.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>

@@ -1,6 +1,6 @@
 #include "LynxGridModel.h"
 
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 namespace orvane {
 

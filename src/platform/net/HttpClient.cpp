@@ -1,7 +1,5 @@
 #include "HttpClient.h"
 
-#include "startup/Settings.h"
-
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -135,8 +133,8 @@ const QSslConfiguration& HttpClient::Private::sslConfiguration() {
     return *ssl;
 }
 
-HttpClient::HttpClient(const Settings& settings) : d(new Private) {
-    d->trustedCertificates = settings.trustedCertificates;
+HttpClient::HttpClient(const QString& trustedCertificates) : d(new Private) {
+    d->trustedCertificates = trustedCertificates;
     d->manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     d->manager.setAutoDeleteReplies(false);
 }

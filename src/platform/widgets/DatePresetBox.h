@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatePresets.h"
+#include "platform/base/DatePresets.h"
 
 #include <QComboBox>
 #include <optional>

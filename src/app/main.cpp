@@ -1,7 +1,7 @@
-#include "AppPaths.h"
-#include "Startup.h"
 #include "login/frmLogin.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
+#include "startup/AppPaths.h"
+#include "startup/Startup.h"
 
 #include <QApplication>
 #include <cstdio>

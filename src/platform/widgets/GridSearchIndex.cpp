@@ -1,7 +1,7 @@
 #include "GridSearchIndex.h"
 
 #include "GridRowStore.h"
-#include "store/ValueText.h"
+#include "platform/base/ValueText.h"
 
 #include <QHash>
 #include <string_view>
