@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config ccache
+    cmake g++ make pkg-config ccache clang-tidy
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-charts-dev libqt6opengl6-dev
     libsqlcipher-dev
     openssl
     fonts-crosextra-carlito

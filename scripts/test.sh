@@ -5,9 +5,13 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 # Paths relative to the checkout, so every clone shares one compiler cache.
 export CCACHE_BASEDIR="$PWD"
+# The configure, build and test presets of one name (CMakePresets.json): ci, asan or default.
 preset=${1:-ci}
-cmake --preset "$preset" -G "Unix Makefiles" >/dev/null
 build_dir=build-$preset
-cmake --build "$build_dir" -j"$(nproc)"
-cd "$build_dir"
-ctest --output-on-failure -j"$(nproc)"
+cmake --preset "$preset" -G "Unix Makefiles" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --preset "$preset" -j"$(nproc)"
+# The ci preset also runs clang-tidy over the files changed since main (scripts/tidy.sh --all: every file).
+if [ "$preset" = ci ]; then
+    scripts/tidy.sh "$build_dir"
+fi

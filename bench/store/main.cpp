@@ -6,6 +6,7 @@
 #include "EngineLimit.h"
 #include "Measure.h"
 #include "MemoryBench.h"
+#include "PerformanceBench.h"
 #include "Report.h"
 #include "StandInProcess.h"
 #include "ViewBench.h"
@@ -133,6 +134,7 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         window.show();
         QApplication::processEvents();
         measureViews(report, *db, window, kToday, lines, lines >= 1000000 ? 1 : runs);
+        measurePerformance(report, *db, kToday, lines, lines >= 1000000 ? 1 : runs);
     }
     db.reset();
 

@@ -11,9 +11,9 @@ namespace standin {
 
 namespace {
 
-constexpr qsizetype kMaxHead = 64 * 1024;
+constexpr qsizetype kMaxHead = qsizetype(64) * 1024;
 constexpr qint64 kMaxBody = qint64(512) * 1024 * 1024;
-constexpr qint64 kHighWater = 4 * 1024 * 1024;
+constexpr qint64 kHighWater = qint64(4) * 1024 * 1024;
 
 QByteArray reason(int status) {
     switch (status) {

@@ -40,7 +40,7 @@ QVariant Recordset::value(const QString& name) const {
 QVariant Recordset::value(int column) const {
     if (m_eof || !m_statement)
         throw DbError(3021, QStringLiteral("No current record."));
-    const QVariant raw = m_statement->column(column);
+    QVariant raw = m_statement->column(column);
     if (raw.isNull())
         return raw;
     const QByteArray& type = m_declaredTypes.at(column);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +31,14 @@ public:
     QString columnName(int column) const;
     QByteArray declaredType(int column) const;
     QVariant column(int column) const;
+
+    // The current row's value read in place, without a QVariant, for statements that walk many rows.
+    enum class Type { Integer, Real, Text, Blob, Null };
+    Type columnType(int column) const;
+    // The engine's own conversions (a text reads as the number it spells, null as 0).
+    double columnDouble(int column) const;
+    // UTF-8 bytes, valid until the next step.
+    QByteArrayView columnUtf8(int column) const;
 
 private:
     [[noreturn]] void fail(int rc) const;

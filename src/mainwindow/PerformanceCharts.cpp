@@ -1,0 +1,71 @@
+#include "PerformanceCharts.h"
+
+#include "PerformanceChart.h"
+#include "PerformancePalette.h"
+#include "platform/widgets/MessageBox.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QImage>
+#include <QImageWriter>
+#include <QMenu>
+#include <QPainter>
+
+namespace orvane {
+
+PerformanceCharts::PerformanceCharts(QWidget* parent) : QWidget(parent) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    const QStringList titles{QStringLiteral("Sales per day"), QStringLiteral("Sales by item group"),
+                             QStringLiteral("Top 10 items by amount"), QStringLiteral("Bills per weekday")};
+    for (int i = 0; i < 4; ++i) {
+        m_charts[i] = new PerformanceChart(titles.at(i), this);
+        grid->addWidget(m_charts[i], i / 2, i % 2);
+    }
+    m_save = new QAction(QStringLiteral("Save as picture…"), this);
+    connect(m_save, &QAction::triggered, this, &PerformanceCharts::askAndSave);
+}
+
+void PerformanceCharts::show(const StorePerformance& p) {
+    m_charts[SalesPerDay]->showDays(p.days, p.salesPerDay, p.previousSalesPerDay, p.hasSales);
+    m_charts[SalesByGroup]->showBars(p.salesByGroup, Qt::Horizontal, palette::blue(),
+                                     PerformanceChart::Figures::Amounts, p.hasSales);
+    m_charts[TopItems]->showBars(p.topItems, Qt::Horizontal, palette::orange(),
+                                 PerformanceChart::Figures::Amounts, p.hasSales);
+    m_charts[BillsPerWeekday]->showBars(p.billsPerWeekday, Qt::Vertical, palette::blue(),
+                                        PerformanceChart::Figures::Counts, p.hasSales);
+}
+
+bool PerformanceCharts::savePicture(const QString& path) {
+    const qreal scale = (window() ? window()->devicePixelRatioF() : devicePixelRatioF()) * 2;
+    QImage picture(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(palette::panelBackground());
+    render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImageWriter writer(path, "png");
+    return writer.write(picture);
+}
+
+void PerformanceCharts::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(m_save);
+    menu.exec(event->globalPos());
+}
+
+void PerformanceCharts::askAndSave() {
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as picture"),
+                                                QStringLiteral("store-performance.png"),
+                                                QStringLiteral("PNG pictures (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    if (!savePicture(path))
+        MessageBox::show(this, QStringLiteral("The picture could not be saved as ") + path + QLatin1Char('.'),
+                         QStringLiteral("Store Performance"), MessageBox::Icon::Warning);
+}
+
+} // namespace orvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "views/StorePerformanceView.h"
+
+#include <QWidget>
+#include <array>
+
+class QAction;
+
+namespace orvane {
+
+class PerformanceChart;
+
+// The Store Performance panel's four charts, two by two: sales per day against the previous period,
+// sales by item group, the top items, bills per weekday. Their context menu saves them as one picture.
+class PerformanceCharts : public QWidget {
+    Q_OBJECT
+public:
+    explicit PerformanceCharts(QWidget* parent = nullptr);
+
+    void show(const StorePerformance& performance);
+
+    enum Chart { SalesPerDay, SalesByGroup, TopItems, BillsPerWeekday };
+    PerformanceChart* chart(Chart which) const { return m_charts.at(which); }
+
+    // "Save as picture…": asks where, then savePicture; a failure is told in a message box.
+    QAction* saveAction() const { return m_save; }
+    // The four charts as one PNG at twice the window's resolution; false when the file cannot be written.
+    bool savePicture(const QString& path);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void askAndSave();
+
+    std::array<PerformanceChart*, 4> m_charts{};
+    QAction* m_save = nullptr;
+};
+
+} // namespace orvane

@@ -1,0 +1,254 @@
+#include "StorePerformanceView.h"
+
+#include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+// Order numbers as the engine's Count(DISTINCT) tells them apart: numbers by value (5 and 5.0 are one),
+// texts by their bytes and apart from numbers.
+class DistinctBills {
+public:
+    void add(const Statement& row, int column) {
+        switch (row.columnType(column)) {
+        case Statement::Type::Integer:
+        case Statement::Type::Real:
+            m_numbers.push_back(row.columnDouble(column));
+            break;
+        case Statement::Type::Text:
+        case Statement::Type::Blob:
+            m_texts.insert(row.columnUtf8(column).toByteArray());
+            break;
+        case Statement::Type::Null:
+            break;
+        }
+    }
+    qint64 count() {
+        std::sort(m_numbers.begin(), m_numbers.end());
+        m_numbers.erase(std::unique(m_numbers.begin(), m_numbers.end()), m_numbers.end());
+        return qint64(m_numbers.size()) + m_texts.size();
+    }
+    void clear() {
+        m_numbers.clear();
+        m_texts.clear();
+    }
+
+private:
+    std::vector<double> m_numbers;
+    QSet<QByteArray> m_texts;
+};
+
+// A name field's sums per name, grouped as the engine's NOCASE collation groups: ASCII letters folded,
+// every other byte as it is; an empty value (null) is a group of its own, apart from the empty text.
+class SumsPerName {
+public:
+    struct Sum {
+        QByteArray key;
+        QByteArray spelling;
+        double qty = 0;
+        double amount = 0;
+    };
+
+    void add(const Statement& row, int nameColumn, double qty, double amount) {
+        const bool null = row.columnType(nameColumn) == Statement::Type::Null;
+        const QByteArrayView name = null ? QByteArrayView() : row.columnUtf8(nameColumn);
+        m_key.resize(name.size() + 1);
+        m_key[0] = null ? '\0' : '\1';
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            m_key[i + 1] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        }
+        auto found = m_index.constFind(m_key);
+        if (found == m_index.constEnd()) {
+            found = m_index.insert(m_key, m_sums.size());
+            m_sums.push_back({m_key, name.toByteArray(), 0, 0});
+        }
+        Sum& sum = m_sums[*found];
+        sum.qty += qty;
+        sum.amount += amount;
+        // The engine's grouped row shows the last line's spelling of the name.
+        if (QByteArrayView(sum.spelling) != name)
+            sum.spelling = name.toByteArray();
+    }
+
+    // The grid's cells of each name, largest amount first (as shown; ties by name as the grids sort).
+    std::vector<std::pair<QString, QString>> byAmount() const {
+        struct Shown {
+            const Sum* sum;
+            QString text;
+            double value;
+        };
+        std::vector<Shown> shown;
+        shown.reserve(m_sums.size());
+        for (const Sum& sum : m_sums) {
+            const QString text = amountText(sum.amount);
+            shown.push_back({&sum, text, textToNumber(text)});
+        }
+        std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+            if (a.value != b.value)
+                return a.value > b.value;
+            return a.sum->key < b.sum->key;
+        });
+        std::vector<std::pair<QString, QString>> out;
+        out.reserve(shown.size());
+        for (const Shown& s : shown)
+            out.emplace_back(QString::fromUtf8(s.sum->spelling), s.text);
+        return out;
+    }
+
+private:
+    QByteArray m_key;
+    QHash<QByteArray, qsizetype> m_index;
+    std::vector<Sum> m_sums;
+};
+
+struct PeriodSums {
+    double amount = 0;
+    double qty = 0;
+    DistinctBills bills;
+};
+
+PerformancePoint point(const QString& label, const QString& text) {
+    return {label, text, textToNumber(text)};
+}
+
+PerformanceFigure figure(const QString& text, const QString& previousText) {
+    PerformanceFigure f{text, textToNumber(text), previousText, textToNumber(previousText), QString()};
+    f.changeText = StorePerformanceView::changeText(f.value, f.previous);
+    return f;
+}
+
+// A number column's value as the engine's Sum() adds it: null adds nothing.
+double addend(const Statement& row, int column) {
+    return row.columnType(column) == Statement::Type::Null ? 0.0 : row.columnDouble(column);
+}
+
+QDate dayOf(QByteArrayView text) {
+    return toDate(QVariant(QString::fromUtf8(text)));
+}
+
+} // namespace
+
+QString StorePerformanceView::changeText(double current, double previous) {
+    if (previous == 0)
+        return QStringLiteral("—");
+    const double tenths = std::round((current - previous) * 1000.0 / std::abs(previous));
+    if (tenths == 0)
+        return QStringLiteral("0.0 %");
+    const QString number = QString::number(std::abs(tenths) / 10.0, 'f', 1);
+    return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("-")) + number + QStringLiteral(" %");
+}
+
+StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& to) {
+    StorePerformance p;
+    p.from = from;
+    p.to = to;
+    const qint64 dayCount = from.isValid() && to.isValid() && from <= to ? from.daysTo(to) + 1 : 0;
+    p.previousTo = from.addDays(-1);
+    p.previousFrom = from.addDays(-dayCount);
+
+    std::vector<double> amountPerDay(size_t(2 * dayCount), 0.0);
+    std::vector<qint64> billsPerDay(size_t(2 * dayCount), 0);
+    PeriodSums current;
+    PeriodSums previous;
+    SumsPerName groups;
+    SumsPerName items;
+
+    if (dayCount > 0) {
+        // One walk of the (type, day) index over both periods, in day order, instead of one grouped
+        // statement per chart: each grouping is summed here in the order the engine would add the lines.
+        Statement rows = m_db.prepare(
+            QStringLiteral("SELECT \"Date\", VchNo, ItemName, ItemGroupName, Qty, BasicAmount FROM Inventory"
+                           " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
+                           " ORDER BY \"Date\""));
+        rows.bindAll({p.previousFrom, to});
+        enum { Date, VchNo, Item, Group, Qty, Amount };
+        QByteArray dayText;
+        qint64 slot = -1; // the day's place: previous period's days first, then the range's
+        DistinctBills dayBills;
+        const auto closeDay = [&] {
+            if (slot >= 0)
+                billsPerDay[size_t(slot)] = dayBills.count();
+            dayBills.clear();
+        };
+        while (rows.step()) {
+            const QByteArrayView text = rows.columnUtf8(Date);
+            if (slot < 0 || text != dayText) {
+                closeDay();
+                dayText = text.toByteArray();
+                slot = p.previousFrom.daysTo(dayOf(text));
+            }
+            // A stored value that is no day of the walked range (it still passed the text comparison).
+            if (slot < 0 || slot >= 2 * dayCount) {
+                slot = -1;
+                continue;
+            }
+            const double qty = addend(rows, Qty);
+            const double amount = addend(rows, Amount);
+            amountPerDay[size_t(slot)] += amount;
+            dayBills.add(rows, VchNo);
+            PeriodSums& period = slot < dayCount ? previous : current;
+            period.amount += amount;
+            period.qty += qty;
+            period.bills.add(rows, VchNo);
+            if (slot >= dayCount) {
+                groups.add(rows, Group, qty, amount);
+                items.add(rows, Item, qty, amount);
+                p.hasSales = true;
+            }
+        }
+        closeDay();
+    }
+
+    static const char* const weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    qint64 billsPerWeekday[7] = {};
+    for (qint64 i = 0; i < dayCount; ++i) {
+        const QDate day = from.addDays(i);
+        p.days.append(day);
+        p.salesPerDay.append(point(gridDateText(day), amountText(amountPerDay[size_t(dayCount + i)])));
+        p.previousSalesPerDay.append(
+            point(gridDateText(p.previousFrom.addDays(i)), amountText(amountPerDay[size_t(i)])));
+        billsPerWeekday[day.dayOfWeek() - 1] += billsPerDay[size_t(dayCount + i)];
+    }
+    if (dayCount > 0) {
+        for (int d = 0; d < 7; ++d)
+            p.billsPerWeekday.append(
+                point(QString::fromLatin1(weekdays[d]), numberToText(double(billsPerWeekday[d]))));
+    }
+
+    const auto groupRows = groups.byAmount();
+    double others = 0;
+    for (size_t i = 0; i < groupRows.size(); ++i) {
+        if (i < size_t(shownGroups))
+            p.salesByGroup.append(point(groupRows[i].first, groupRows[i].second));
+        else
+            others += textToNumber(groupRows[i].second);
+    }
+    if (groupRows.size() > size_t(shownGroups))
+        p.salesByGroup.append(point(QStringLiteral("Others"), amountText(others)));
+    const auto itemRows = items.byAmount();
+    for (size_t i = 0; i < itemRows.size() && i < size_t(shownItems); ++i)
+        p.topItems.append(point(itemRows[i].first, itemRows[i].second));
+
+    const qint64 bills = current.bills.count();
+    const qint64 previousBills = previous.bills.count();
+    p.totalSales = figure(amountText(current.amount), amountText(previous.amount));
+    p.bills = figure(numberToText(double(bills)), numberToText(double(previousBills)));
+    const auto average = [](double sales, qint64 count) {
+        return count > 0 ? amountText(sales / double(count)) : QStringLiteral("0.00");
+    };
+    p.averageBill = figure(average(p.totalSales.value, bills), average(p.totalSales.previous, previousBills));
+    p.itemsSold = figure(numberToText(current.qty), numberToText(previous.qty));
+    return p;
+}
+
+} // namespace orvane

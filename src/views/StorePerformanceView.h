@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ViewTexts.h"
+
+namespace orvane {
+
+class Database;
+
+// One bar or point of a chart: what it stands for and its figure, as text the way the sales grids write it
+// ("0.00" for amounts, NumberToText for counts and quantities) and as the number that text reads.
+struct PerformancePoint {
+    QString label;
+    QString text;
+    double value = 0;
+
+    bool operator==(const PerformancePoint&) const = default;
+};
+using PerformanceSeries = QList<PerformancePoint>;
+
+// A headline figure of the range, the same figure for the previous period, and the change between them:
+// "+12.5 %", "-3.0 %", "0.0 %", or "—" when the previous period has none.
+struct PerformanceFigure {
+    QString text;
+    double value = 0;
+    QString previousText;
+    double previous = 0;
+    QString changeText;
+};
+
+// Everything the Store Performance panel shows for a range (both end days included) and its previous
+// period: the same number of days just before it.
+struct StorePerformance {
+    QDate from;
+    QDate to;
+    QDate previousFrom;
+    QDate previousTo;
+
+    // One point per day of the range, oldest first, labelled "dd-MM-yyyy"; days without sales are "0.00".
+    // The previous period's day n stands beside the range's day n.
+    QList<QDate> days;
+    PerformanceSeries salesPerDay;
+    PerformanceSeries previousSalesPerDay;
+    // Amount per item group, largest first (ties by name); past ten groups the rest are summed as "Others".
+    PerformanceSeries salesByGroup;
+    // The ten items with the largest amounts, largest first (ties by name).
+    PerformanceSeries topItems;
+    // Bills (distinct order numbers of each day) per weekday, Monday first, labelled "Mon" ... "Sun".
+    PerformanceSeries billsPerWeekday;
+
+    PerformanceFigure totalSales;  // summed amount, "0.00"
+    PerformanceFigure bills;       // distinct order numbers over the whole period
+    PerformanceFigure averageBill; // total sales as shown ÷ bills, "0.00"; "0.00" without bills
+    PerformanceFigure itemsSold;   // summed quantity
+
+    // No order line in the range (the previous period may still have some).
+    bool hasSales = false;
+};
+
+// The Store Performance figures, from the local copy's "Order" lines. Sums, rounding and grouping are
+// those of the sales grids: a day's amount equals Date Wise Sales' cell, a group's Group Wise Sales' cell,
+// an item's Item Wise Sales' cell; names group without regard to case. Total sales is the range's amount
+// summed and rounded once; bills and items sold are the Dashboard's "No. of Bills" and "Total Item Qty".
+class StorePerformanceView {
+public:
+    explicit StorePerformanceView(Database& db) : m_db(db) {}
+
+    StorePerformance compute(const QDate& from, const QDate& to);
+
+    // The change from previous to current in percent, one decimal: "+12.5 %", "-3.0 %", "0.0 %";
+    // "—" when previous is 0.
+    static QString changeText(double current, double previous);
+
+    static constexpr int shownGroups = 10;
+    static constexpr int shownItems = 10;
+
+private:
+    Database& m_db;
+};
+
+} // namespace orvane

@@ -1,0 +1,194 @@
+#include "mainwindow/PerformanceChart.h"
+#include "mainwindow/PerformanceCharts.h"
+#include "platform/base/ValueText.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QHorizontalBarSeries>
+#include <QImageReader>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+using namespace orvane;
+
+namespace {
+
+QString s(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+PerformancePoint amount(const QString& label, double value) {
+    const QString text = amountText(value);
+    return {label, text, textToNumber(text)};
+}
+
+// A range of `days` days from 30-01-2021 with sales on every other day, four groups, three items.
+StorePerformance sample(int days, bool hasSales = true) {
+    StorePerformance p;
+    p.from = QDate(2021, 1, 30);
+    p.to = p.from.addDays(days - 1);
+    p.previousFrom = p.from.addDays(-days);
+    p.previousTo = p.from.addDays(-1);
+    for (int i = 0; i < days; ++i) {
+        p.days.append(p.from.addDays(i));
+        p.salesPerDay.append(
+            amount(gridDateText(p.from.addDays(i)), hasSales && i % 2 == 0 ? 10.25 * (i + 1) : 0));
+        p.previousSalesPerDay.append(amount(gridDateText(p.previousFrom.addDays(i)), hasSales ? 3.5 : 0));
+    }
+    if (hasSales) {
+        p.salesByGroup = {amount(s(u"Dairy"), 51), amount(s(u"Drinks"), 50.25), amount(QString(), 5),
+                          amount(s(u"Others"), 1.5)};
+        p.topItems = {amount(s(u"Milk"), 51), amount(s(u"Tea"), 50.25), amount(s(u"Salt"), 5)};
+    }
+    const QStringList weekdays{s(u"Mon"), s(u"Tue"), s(u"Wed"), s(u"Thu"), s(u"Fri"), s(u"Sat"), s(u"Sun")};
+    for (int d = 0; d < 7; ++d) {
+        const double bills = hasSales ? d % 3 : 0;
+        p.billsPerWeekday.append({weekdays.at(d), numberToText(bills), bills});
+    }
+    p.hasSales = hasSales;
+    return p;
+}
+
+QList<double> values(const QBarSet* set) {
+    QList<double> out;
+    for (int i = 0; i < set->count(); ++i)
+        out.append(set->at(i));
+    return out;
+}
+
+QList<double> values(const PerformanceSeries& points) {
+    QList<double> out;
+    for (const PerformancePoint& p : points)
+        out.append(p.value);
+    return out;
+}
+
+QAbstractBarSeries* barSeries(PerformanceChart* chart) {
+    return qobject_cast<QAbstractBarSeries*>(chart->chart()->series().value(0));
+}
+
+} // namespace
+
+class TestPerformanceCharts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void daysUpToTwoMonths_barsBesideThePreviousPeriod() {
+        PerformanceCharts charts;
+        charts.resize(1000, 700);
+        const StorePerformance p = sample(4);
+        charts.show(p);
+        PerformanceChart* chart = charts.chart(PerformanceCharts::SalesPerDay);
+        auto* series = qobject_cast<QBarSeries*>(barSeries(chart));
+        QVERIFY(series);
+        QCOMPARE(series->count(), 2);
+        QCOMPARE(values(series->barSets().at(0)), values(p.salesPerDay));
+        QCOMPARE(values(series->barSets().at(1)), values(p.previousSalesPerDay));
+        QCOMPARE(series->barSets().at(0)->label(), s(u"This period"));
+        QCOMPARE(series->barSets().at(1)->label(), s(u"Previous period"));
+        QVERIFY(chart->chart()->legend()->isVisible());
+        QCOMPARE(chart->toolTipOf(0, 0), s(u"30-01-2021: 10.25"));
+        QCOMPARE(chart->toolTipOf(1, 3), s(u"29-01-2021 (previous period): 3.50"));
+        auto* days = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(days);
+        QCOMPARE(days->categoriesLabels(),
+                 (QStringList{s(u"30-Jan"), s(u"31-Jan"), s(u"01-Feb"), s(u"02-Feb")}));
+        auto* amounts = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(amounts);
+        QCOMPARE(amounts->labelFormat(), s(u"%.2f"));
+        QVERIFY(!chart->showsNoSales());
+    }
+
+    void daysPastTwoMonths_lines() {
+        PerformanceCharts charts;
+        const StorePerformance p = sample(PerformanceChart::longestBarRange + 1);
+        charts.show(p);
+        const QList<QAbstractSeries*> series =
+            charts.chart(PerformanceCharts::SalesPerDay)->chart()->series();
+        QCOMPARE(series.size(), 2);
+        for (QAbstractSeries* one : series) {
+            auto* line = qobject_cast<QLineSeries*>(one);
+            QVERIFY(line);
+            const PerformanceSeries& expected =
+                line->name() == s(u"This period") ? p.salesPerDay : p.previousSalesPerDay;
+            QCOMPARE(line->count(), int(expected.size()));
+            for (int i = 0; i < line->count(); ++i)
+                QCOMPARE(line->at(i).y(), expected.at(i).value);
+        }
+        const QList<QLegendMarker*> markers =
+            charts.chart(PerformanceCharts::SalesPerDay)->chart()->legend()->markers();
+        QCOMPARE(markers.size(), 2);
+    }
+
+    void groupsAndItems_horizontalBarsLargestOnTop() {
+        PerformanceCharts charts;
+        const StorePerformance p = sample(4);
+        charts.show(p);
+        for (const auto& [which, points] : {std::pair{PerformanceCharts::SalesByGroup, p.salesByGroup},
+                                            std::pair{PerformanceCharts::TopItems, p.topItems}}) {
+            PerformanceChart* chart = charts.chart(which);
+            auto* series = qobject_cast<QHorizontalBarSeries*>(barSeries(chart));
+            QVERIFY(series);
+            QList<double> expected = values(points);
+            std::reverse(expected.begin(), expected.end()); // drawn from the bottom up
+            QCOMPARE(values(series->barSets().at(0)), expected);
+            QCOMPARE(chart->toolTipOf(0, int(points.size()) - 1),
+                     points.first().label + s(u": ") + points.first().text);
+        }
+        auto* groups = qobject_cast<QBarCategoryAxis*>(
+            charts.chart(PerformanceCharts::SalesByGroup)->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(groups);
+        QCOMPARE(groups->categories(),
+                 (QStringList{s(u"Others"), s(u"(no name)"), s(u"Drinks"), s(u"Dairy")}));
+    }
+
+    void billsPerWeekday_countsMondayFirst() {
+        PerformanceCharts charts;
+        const StorePerformance p = sample(4);
+        charts.show(p);
+        PerformanceChart* chart = charts.chart(PerformanceCharts::BillsPerWeekday);
+        auto* series = qobject_cast<QBarSeries*>(barSeries(chart));
+        QVERIFY(series);
+        QCOMPARE(values(series->barSets().at(0)), values(p.billsPerWeekday));
+        QCOMPARE(chart->toolTipOf(0, 1), s(u"Tue: 1 bill"));
+        QCOMPARE(chart->toolTipOf(0, 2), s(u"Wed: 2 bills"));
+        auto* counts = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+        QCOMPARE(counts->labelFormat(), s(u"%.0f"));
+    }
+
+    void noSales_axesStayAndEveryChartSaysSo() {
+        PerformanceCharts charts;
+        charts.resize(800, 600);
+        charts.show(sample(4));
+        charts.show(sample(3, false));
+        for (int c = 0; c < 4; ++c) {
+            PerformanceChart* chart = charts.chart(PerformanceCharts::Chart(c));
+            QVERIFY(chart->showsNoSales());
+            QCOMPARE(chart->chart()->axes().size(), 2);
+        }
+    }
+
+    void savePicture_onePngAtTwiceTheResolution() {
+        QTemporaryDir dir;
+        PerformanceCharts charts;
+        charts.resize(640, 480);
+        charts.show(sample(4));
+        QCOMPARE(charts.saveAction()->text(), s(u"Save as picture…"));
+        const QString path = dir.filePath(QStringLiteral("charts.png"));
+        QVERIFY(charts.savePicture(path));
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const qreal scale = charts.devicePixelRatioF() * 2;
+        QCOMPARE(reader.size(), QSize(qRound(640 * scale), qRound(480 * scale)));
+
+        QVERIFY(!charts.savePicture(dir.filePath(QStringLiteral("no-such-folder/charts.png"))));
+    }
+};
+
+QTEST_MAIN(TestPerformanceCharts)
+#include "tst_performancecharts.moc"
