@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-charts-dev libqt6opengl6-dev
     libsqlcipher-dev
+    libssl-dev
     openssl
     fonts-crosextra-carlito
 )

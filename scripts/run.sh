@@ -24,6 +24,12 @@ DbPassword=$(random_text 10)
 FcmServerKey=AAAA$(random_text 7):$(random_text 140)
 TrustedCertificates=$standin_dir/ca.pem
 PushEndpoint=https://127.0.0.1:$standin_port/fcm/send
+# Pushes go through the current interface with the stand-in's test service account (made by the
+# stand-in at its first start). Remove the PushServiceAccount line to send through the legacy
+# interface with FcmServerKey instead.
+PushServiceAccount=$standin_dir/service-account.json
+PushTokenEndpoint=https://127.0.0.1:$standin_port/token
+PushV1Endpoint=https://127.0.0.1:$standin_port
 INI
     )
     chmod 600 "$bin/settings.ini"
@@ -47,7 +53,8 @@ if [[ "$service_host" == 127.0.0.1* ]]; then
         tls_args=(--cert "$standin_dir/server.pem" --key "$standin_dir/server.key" --ca "$standin_dir/ca.pem")
     fi
     log="$standin_dir/standin.log"
-    "$bin/orvane-standin" --port "$port" "${tls_args[@]}" --settings "$bin/settings.ini" >"$log" 2>&1 &
+    "$bin/orvane-standin" --port "$port" "${tls_args[@]}" --settings "$bin/settings.ini" \
+        --service-account "$standin_dir/service-account.json" >"$log" 2>&1 &
     standin_pid=$!
     trap 'kill "$standin_pid" 2>/dev/null || true' EXIT
     for _ in $(seq 1 300); do

@@ -11,6 +11,7 @@
 #include "StandInProcess.h"
 #include "ViewBench.h"
 #include "download/OrdersDownload.h"
+#include "mainwindow/StorePerformancePanel.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
@@ -134,7 +135,13 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         window.show();
         QApplication::processEvents();
         measureViews(report, *db, window, kToday, lines, lines >= 1000000 ? 1 : runs);
-        measurePerformance(report, *db, kToday, lines, lines >= 1000000 ? 1 : runs);
+        window.fra9->show();
+        window.fra9->raise();
+        measurePerformance(report, *db, kToday, lines, lines >= 1000000 ? 1 : runs,
+                           [&window](const QDate& from, const QDate& to) {
+                               window.fra9->recompute(from, to);
+                               QApplication::processEvents();
+                           });
     }
     db.reset();
 

@@ -1,6 +1,7 @@
 // The panels of the main window: the Dashboard, the one-grid panels, App Notifications, App Control Panel.
 #include "Colours.h"
 #include "LayoutParts.h"
+#include "StorePerformancePanel.h"
 #include "frmAccounts.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
@@ -130,6 +131,12 @@ void frmAccounts::buildControlPanel() {
     txtCharges->setAlignment(Qt::AlignCenter);
     cmdUpdate2 = makeFlatButton(fra12, QStringLiteral("&Apply"), 4080, 4920, 1680, 555, buttonFont,
                                 colours::dark(), colours::white());
+}
+
+void frmAccounts::buildPerformancePanel() {
+    fra9 = new StorePerformancePanel(m_db, this);
+    placeTwips(fra9, 0, 0, panelWidth, panelHeight);
+    fra9->hide();
 }
 
 } // namespace orvane

@@ -5,8 +5,7 @@
 #include "manage/StoreSwitch.h"
 #include "manage/SwitchRequest.h"
 #include "notify/NotificationHistory.h"
-#include "notify/PushMessage.h"
-#include "notify/PushSender.h"
+#include "notify/PushChannel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
@@ -131,7 +130,7 @@ void frmAccounts::cmdSend_Click() {
     const QString message = txtBody->toPlainText();
     try {
         auto client = newHttpClient();
-        sendPushMessage(*client, m_settings, pushMessageBody(valueAsText(m_profile.userId), title, message));
+        m_push->send(*client, valueAsText(m_profile.userId), title, message);
         GetTitleID();
         recordNotification(m_db, {textToNumber(txtTitleID->text()), title, message, Clock::today()});
     } catch (const AppError& error) {

@@ -49,7 +49,7 @@ QValueAxis* figureAxis(const PerformanceSeries& points, PerformanceChart::Figure
 }
 
 void styleAxis(QAbstractAxis* axis) {
-    axis->setLabelsFont(palette::font(9));
+    axis->setLabelsFont(palette::font(8.25));
     axis->setLabelsColor(palette::text());
     axis->setLinePenColor(palette::gridLine());
     axis->setGridLineColor(palette::gridLine());
@@ -83,11 +83,11 @@ PerformanceChart::PerformanceChart(const QString& title, QWidget* parent) : QCha
     setRenderHint(QPainter::Antialiasing);
     QChart* c = chart();
     c->setTitle(title);
-    c->setTitleFont(palette::font(12, true));
+    c->setTitleFont(palette::font(11, true));
     c->setTitleBrush(palette::text());
     c->setBackgroundRoundness(0);
     c->setBackgroundBrush(Qt::white);
-    c->setMargins(QMargins(4, 4, 4, 4));
+    c->setMargins(QMargins(2, 2, 6, 2));
     c->legend()->setFont(palette::font(9));
     c->legend()->setLabelColor(palette::text());
     c->legend()->hide();
@@ -118,7 +118,8 @@ void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSerie
     xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     xAxis->setStartValue(-0.5);
     xAxis->setRange(-0.5, std::max<double>(0.5, double(n) - 0.5));
-    const qsizetype every = n <= 14 ? 1 : (n + 9) / 10;
+    // About eight dates along the axis, so that each has room for its "dd-MMM".
+    const qsizetype every = n <= 8 ? 1 : (n + 7) / 8;
     QSet<QString> used;
     for (qsizetype i = 0; i < n; i += every) {
         QString label = days.at(i).toString(QStringLiteral("dd-MMM"));
@@ -227,6 +228,7 @@ void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation
             QToolTip::hideText();
     });
     auto* categories = new QBarCategoryAxis;
+    categories->setTruncateLabels(false); // names are kept short above; "..." alone would say nothing
     categories->append(names.isEmpty() ? QStringList{QString()} : names);
     QValueAxis* values = figureAxis(points, figures);
     styleAxis(categories);

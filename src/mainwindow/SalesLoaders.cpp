@@ -1,4 +1,5 @@
 #include "GridFill.h"
+#include "StorePerformancePanel.h"
 #include "download/DownloadErrors.h"
 #include "download/ItemGroupsDownload.h"
 #include "download/ItemsDownload.h"
@@ -142,6 +143,10 @@ void frmAccounts::GetQueryItemGroup() {
         const ServiceAddress address(m_settings);
         ItemGroupsDownload(m_db, *client, address).run(m_profile.userId);
     });
+}
+
+void frmAccounts::GetLoadPerformance() {
+    loadView(this, [this] { fra9->recompute(dtpFromDate->date(), dtpToDate->date()); });
 }
 
 } // namespace orvane

@@ -1,6 +1,8 @@
 #include "frmAccounts.h"
 
 #include "Colours.h"
+#include "StorePerformancePanel.h"
+#include "notify/PushChannel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/widgets/BusyIndicator.h"
@@ -32,7 +34,7 @@ bool isEnter(int key) {
 
 frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProfile& profile, QWidget* parent)
     : QWidget(parent), m_db(db), m_settings(settings), m_profile(profile),
-      m_busy(std::make_unique<BusyIndicator>(this)) {
+      m_busy(std::make_unique<BusyIndicator>(this)), m_push(std::make_unique<PushChannel>(settings)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Orvane Admin Panel #100620"));
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -47,6 +49,7 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     buildGridPanels();
     buildNotificationPanel();
     buildControlPanel();
+    buildPerformancePanel();
     buildTopBar();
     buildSideBar();
     buildDateBar();
@@ -121,8 +124,8 @@ void frmAccounts::Timer1_Timer() {
 }
 
 QFrame* frmAccounts::panelOf(int entry) const {
-    const std::array<QFrame*, 13> panels{fra0, fra1, fra2,    fra3,  fra4,  fra5, fra6,
-                                         fra7, fra8, nullptr, fra10, fra11, fra12};
+    const std::array<QFrame*, 13> panels{fra0, fra1, fra2, fra3,  fra4,  fra5, fra6,
+                                         fra7, fra8, fra9, fra10, fra11, fra12};
     return entry >= 0 && entry < 13 ? panels[entry] : nullptr;
 }
 
@@ -144,7 +147,8 @@ void frmAccounts::GetButtonColour(int index) {
         cmdSideBar[i]->setBackColor(i == index ? colours::white() : colours::grey());
         cmdSideBar[i]->setForeColor(i == index ? colours::grey() : colours::white());
     }
-    for (QFrame* panel : {fra1, fra2, fra3, fra4, fra5, fra6, fra7, fra8, fra10, fra11})
+    for (QFrame* panel :
+         {fra1, fra2, fra3, fra4, fra5, fra6, fra7, fra8, static_cast<QFrame*>(fra9), fra10, fra11})
         setBackColor(panel, colours::paleBlue());
 }
 
@@ -157,7 +161,7 @@ void frmAccounts::showOnly(QFrame* panel) {
 
 void frmAccounts::GetButtonValue() {
     const int entry = selectedEntry();
-    if (entry < 0 || entry == 9)
+    if (entry < 0)
         return;
     const int w = Frame3->width();
     const int h = fraCreateAccount->height() + Frame2->height();
@@ -170,6 +174,8 @@ void frmAccounts::GetButtonValue() {
             grid->resize(entry == 10 ? twips(9600) : panel->width() - twips(1000),
                          panel->height() - twips(1900));
             grid->ColForceFit();
+            panel->lower();
+        } else if (entry == 9) {
             panel->lower();
         }
     }
@@ -211,11 +217,14 @@ void frmAccounts::runLoaders(int entry) {
     case 10:
         run("GetLoadGrid10", &frmAccounts::GetLoadGrid10);
         break;
+    case 9:
+        run("GetLoadPerformance", &frmAccounts::GetLoadPerformance);
+        break;
     case 11:
         run("GetLoadGrid11", &frmAccounts::GetLoadGrid11);
         break;
     default:
-        break; // 7, 8, 9 and 12 load nothing
+        break; // 7, 8 and 12 load nothing
     }
 }
 
@@ -232,6 +241,12 @@ void frmAccounts::cmdRefresh_Click() {
     case 6:
         run("GetQueryItemGroup", &frmAccounts::GetQueryItemGroup);
         run("GetLoadAllItemGroup", &frmAccounts::GetLoadAllItemGroup);
+        break;
+    case 9:
+        // The charts show the new orders at once: they are the panel in view.
+        run("GetQueryMyOrder", &frmAccounts::GetQueryMyOrder);
+        run("GetLoadGrid1", &frmAccounts::GetLoadGrid1);
+        run("GetLoadPerformance", &frmAccounts::GetLoadPerformance);
         break;
     default:
         run("GetQueryMyOrder", &frmAccounts::GetQueryMyOrder);

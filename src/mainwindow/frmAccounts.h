@@ -22,7 +22,9 @@ class DatePresetBox;
 class FlatButton;
 class HttpClient;
 class LynxGrid;
+class PushChannel;
 class RoundedShape;
+class StorePerformancePanel;
 struct Settings;
 
 // The working window: a side bar of thirteen entries selects one of twelve panels; a date bar holds the
@@ -62,6 +64,7 @@ public:
     void GetQueryMyOrder();
     void GetQueryItems();
     void GetQueryItemGroup();
+    void GetLoadPerformance();
 
     // Store management and notifications (ManageLoaders.cpp).
     void GetLoadAllItems();
@@ -105,7 +108,7 @@ public:
     FlatButton* cmdRefresh = nullptr;
     QLabel* lblTime = nullptr;
 
-    // Panels; there is no fra9.
+    // Panels.
     QFrame* fra0 = nullptr;
     QFrame* fra1 = nullptr;
     QFrame* fra2 = nullptr;
@@ -115,6 +118,7 @@ public:
     QFrame* fra6 = nullptr;
     QFrame* fra7 = nullptr;
     QFrame* fra8 = nullptr;
+    StorePerformancePanel* fra9 = nullptr; // Store Performance
     QFrame* fra10 = nullptr;
     QFrame* fra11 = nullptr;
     QFrame* fra12 = nullptr;
@@ -161,7 +165,7 @@ public:
     FlatButton* cmdUpdate1 = nullptr;
     FlatButton* cmdUpdate2 = nullptr;
 
-    // The panel of a side-bar entry (nullptr for entry 9) and the grid it holds (nullptr for 0, 9, 12).
+    // The panel of a side-bar entry and the grid it holds (nullptr for 0, 9, 12).
     QFrame* panelOf(int entry) const;
     LynxGrid* gridOf(int entry) const;
 
@@ -176,6 +180,7 @@ private:
     void buildGridPanels();
     void buildNotificationPanel();
     void buildControlPanel();
+    void buildPerformancePanel();
     void connectEvents();
     void connectDatePresets();
     void setGridExportInfo();
@@ -185,6 +190,7 @@ private:
     void run(const char* name, void (frmAccounts::*procedure)());
 
     std::unique_ptr<BusyIndicator> m_busy;
+    std::unique_ptr<PushChannel> m_push; // holds the push service's access token between sends
 };
 
 } // namespace orvane

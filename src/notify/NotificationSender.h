@@ -7,7 +7,7 @@ namespace orvane {
 
 class Database;
 class HttpClient;
-struct Settings;
+class PushChannel;
 
 struct OutgoingNotification {
     QString storeId; // the store's UserId as text: the topic the app's users listen on
@@ -17,10 +17,10 @@ struct OutgoingNotification {
     QDate today;
 };
 
-// Sends the notification to the push service and, once the service has accepted it, records it in
-// Rack under the next id. Returns the id used. Throws HttpError or PushNotAccepted (nothing recorded)
-// and DbError (sent but not recorded).
-QString sendAndRecordNotification(Database& db, HttpClient& client, const Settings& settings,
+// Sends the notification through the channel and, once the service has accepted it, records it in
+// Rack under the next id. Returns the id used. Throws PushSetupError, HttpError or PushNotAccepted
+// (nothing recorded) and DbError (sent but not recorded).
+QString sendAndRecordNotification(Database& db, HttpClient& client, PushChannel& channel,
                                   const OutgoingNotification& notification);
 
 } // namespace orvane

@@ -38,14 +38,20 @@ QString pick(const QHash<QString, QString>& ini, const QProcessEnvironment& env,
 
 void require(const QString& value, const QString& key) {
     if (value.isEmpty())
-        throw SettingsError(QStringLiteral("The setting %1 is missing or empty. Set it in settings.ini beside the "
-                                           "program or in the environment variable ORVANE_%2.")
-                                .arg(key, key.toUpper()));
+        throw SettingsError(
+            QStringLiteral("The setting %1 is missing or empty. Set it in settings.ini beside the "
+                           "program or in the environment variable ORVANE_%2.")
+                .arg(key, key.toUpper()));
 }
 
 } // namespace
 
-QString Settings::defaultPushEndpoint() { return QStringLiteral("https://fcm.googleapis.com/fcm/send"); }
+QString Settings::defaultPushEndpoint() {
+    return QStringLiteral("https://fcm.googleapis.com/fcm/send");
+}
+QString Settings::defaultPushV1Endpoint() {
+    return QStringLiteral("https://fcm.googleapis.com");
+}
 
 Settings Settings::read(const QString& iniPath, const QProcessEnvironment& env) {
     const auto ini = readIni(iniPath);
@@ -57,6 +63,11 @@ Settings Settings::read(const QString& iniPath, const QProcessEnvironment& env) 
     s.pushEndpoint = pick(ini, env, QStringLiteral("PushEndpoint"));
     if (s.pushEndpoint.isEmpty())
         s.pushEndpoint = defaultPushEndpoint();
+    s.pushServiceAccount = pick(ini, env, QStringLiteral("PushServiceAccount"));
+    s.pushTokenEndpoint = pick(ini, env, QStringLiteral("PushTokenEndpoint"));
+    s.pushV1Endpoint = pick(ini, env, QStringLiteral("PushV1Endpoint"));
+    if (s.pushV1Endpoint.isEmpty())
+        s.pushV1Endpoint = defaultPushV1Endpoint();
     return s;
 }
 
@@ -69,9 +80,12 @@ Settings Settings::load(const QString& iniPath, const QProcessEnvironment& env) 
 void Settings::requireComplete() const {
     require(serviceHost, QStringLiteral("ServiceHost"));
     require(dbPassword, QStringLiteral("DbPassword"));
-    require(fcmServerKey, QStringLiteral("FcmServerKey"));
+    if (pushServiceAccount.isEmpty())
+        require(fcmServerKey, QStringLiteral("FcmServerKey"));
 }
 
-void Settings::requireDbPassword() const { require(dbPassword, QStringLiteral("DbPassword")); }
+void Settings::requireDbPassword() const {
+    require(dbPassword, QStringLiteral("DbPassword"));
+}
 
 } // namespace orvane

@@ -8,7 +8,8 @@ namespace orvane {
 // A required setting that is missing or empty. The message names the setting, never a value.
 class SettingsError : public std::runtime_error {
 public:
-    explicit SettingsError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit SettingsError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:
@@ -16,22 +17,32 @@ private:
 };
 
 // The program's configuration: settings.ini beside the executable, each key overridable by an
-// environment variable ORVANE_<KEY in capitals>. DbPassword and FcmServerKey are secrets: never print them.
+// environment variable ORVANE_<KEY in capitals>. DbPassword and FcmServerKey are secrets: never print them
+// (nor anything read from the PushServiceAccount file).
 struct Settings {
-    QString serviceHost;         // host name, optionally ":port"
+    QString serviceHost; // host name, optionally ":port"
     QString dbPassword;
-    QString fcmServerKey;
+    QString fcmServerKey;        // the legacy push interface's key; not needed with pushServiceAccount
     QString trustedCertificates; // optional: PEM file of extra certificate authorities
-    QString pushEndpoint;        // optional: the push send URL
+    QString pushEndpoint;        // optional: the legacy push send URL
+    QString pushServiceAccount;  // optional: the service-account key file; when set, pushes use the current
+                                 // interface
+    QString
+        pushTokenEndpoint; // optional: where access tokens are asked for, instead of the key file's token_uri
+    QString pushV1Endpoint; // optional: base URL of the current push interface
 
     static QString defaultPushEndpoint();
+    static QString defaultPushV1Endpoint();
 
     // Reads the file (a missing file counts as empty) and the environment; checks nothing.
-    static Settings read(const QString& iniPath, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    static Settings read(const QString& iniPath,
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
     // read() and then requireComplete().
-    static Settings load(const QString& iniPath, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    static Settings load(const QString& iniPath,
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
-    // Throws SettingsError naming the first required setting that is missing or empty.
+    // Throws SettingsError naming the first required setting that is missing or empty. FcmServerKey is
+    // required only when PushServiceAccount is not set.
     void requireComplete() const;
     void requireDbPassword() const;
 };

@@ -133,6 +133,7 @@ private slots:
         QTest::newRow("Manage Group") << 6 << QStringList{u"GetLoadAllItemGroup"_qs};
         QTest::newRow("Manage Offer Banner") << 7 << QStringList{};
         QTest::newRow("Feedbacks") << 8 << QStringList{};
+        QTest::newRow("Store Performance") << 9 << QStringList{u"GetLoadPerformance"_qs};
         QTest::newRow("App Notifications") << 10 << QStringList{u"GetLoadGrid10"_qs};
         QTest::newRow("Top Customers") << 11 << QStringList{u"GetLoadGrid11"_qs};
         QTest::newRow("App Control Panel") << 12 << QStringList{};
@@ -168,22 +169,6 @@ private slots:
         }
     }
 
-    void storePerformance_keepsPreviousPanel() {
-        auto window = openWindow();
-        click(*window, 2);
-        m_ran.clear();
-        click(*window, 9);
-        QCOMPARE(window->selectedEntry(), 9);
-        QCOMPARE(window->cmdSideBar[9]->BackColor(), white);
-        QCOMPARE(window->cmdSideBar[2]->BackColor(), grey);
-        QVERIFY(window->fra2->isVisible());
-        QVERIFY(m_ran.isEmpty());
-        window->cmdOK_Click();
-        QVERIFY(m_ran.isEmpty());
-        window->cmdRefresh_Click();
-        QCOMPARE(m_ran, (QStringList{u"GetQueryMyOrder"_qs, u"GetLoadGrid1"_qs}));
-    }
-
     void okAndRefresh_callWhatTheTablesSay_data() {
         QTest::addColumn<int>("entry");
         QTest::addColumn<QStringList>("ok");
@@ -201,7 +186,9 @@ private slots:
                            << QStringList{u"GetQueryItemGroup"_qs, u"GetLoadAllItemGroup"_qs};
         QTest::newRow("7") << 7 << QStringList{} << orders;
         QTest::newRow("8") << 8 << QStringList{} << orders;
-        QTest::newRow("9") << 9 << QStringList{} << orders;
+        QTest::newRow("9") << 9 << QStringList{u"GetLoadPerformance"_qs}
+                           << QStringList{u"GetQueryMyOrder"_qs, u"GetLoadGrid1"_qs,
+                                          u"GetLoadPerformance"_qs};
         QTest::newRow("10") << 10 << QStringList{u"GetLoadGrid10"_qs} << orders;
         QTest::newRow("11") << 11 << QStringList{u"GetLoadGrid11"_qs} << orders;
         QTest::newRow("12") << 12 << QStringList{} << orders;

@@ -228,6 +228,45 @@ private slots:
         QCOMPARE(window.txtBody->toPlainText(), u"one\ntwo\nthree"_qs);
     }
 
+    // Through the current interface: the window keeps one access token for its sends, and a refusal
+    // shows the service's reason with the boxes kept.
+    void sendNotification_serviceAccount_reusesTokenAndShowsRefusals() {
+        const Settings settings = m_service->currentPushSettings();
+        frmAccounts window(m_store->db(), settings, storeProfile());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.cmdSideBar[10], Qt::LeftButton);
+        MessageBox::takeRecorded();
+        for (const QString& title : {u"One"_qs, u"Two"_qs}) {
+            window.txtTitle->setText(title);
+            window.txtBody->setPlainText(u"a\nb"_qs);
+            QTest::mouseClick(window.cmdSend, Qt::LeftButton);
+            const auto shown = MessageBox::takeRecorded();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, u"Notification Send Sucessfully"_qs);
+        }
+        int tokenRequests = 0;
+        for (const auto& request : m_service->requests())
+            tokenRequests += request.target == "/token" ? 1 : 0;
+        QCOMPARE(tokenRequests, 1);
+        QCOMPARE(m_service->pushes().size(), 2);
+        QCOMPARE(m_service->pushes()[1].toObject().value(u"topic"_qs).toString(), u"105"_qs);
+        QCOMPARE(window.Grid10->ItemCount(), 2);
+
+        m_service->replyV1Error(403, u"PERMISSION_DENIED"_qs, u"SENDER_ID_MISMATCH"_qs,
+                                u"SenderId mismatch"_qs);
+        window.txtTitle->setText(u"Three"_qs);
+        window.txtBody->setPlainText(u"c"_qs);
+        QTest::mouseClick(window.cmdSend, Qt::LeftButton);
+        const auto shown = MessageBox::takeRecorded();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.startsWith(u"Error 403\r "_qs), qPrintable(shown[0].text));
+        QVERIFY(shown[0].text.contains(u"SENDER_ID_MISMATCH"_qs));
+        QCOMPARE(rackCount(m_store->db()), 2);
+        QCOMPARE(window.txtTitle->text(), u"Three"_qs);
+        QCOMPARE(window.txtBody->toPlainText(), u"c"_qs);
+    }
+
     void applyAmount_refused_showsErrorAndNoSuccess() {
         m_service->failWithStatus(StandInEndpoint::MinimumOrderAmount, 500);
         QTest::mouseClick(m_window->cmdSideBar[12], Qt::LeftButton);

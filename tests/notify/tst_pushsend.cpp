@@ -3,6 +3,7 @@
 #include "notify/NotificationHistory.h"
 #include "notify/NotificationSender.h"
 #include "notify/PushAcceptance.h"
+#include "notify/PushChannel.h"
 #include "notify/PushMessage.h"
 
 #include <QJsonArray>
@@ -58,7 +59,8 @@ private slots:
         QFETCH(QString, message);
         TestDatabase store;
         HttpClient client(m_service->settings().trustedCertificates);
-        sendAndRecordNotification(store.db(), client, m_service->settings(), notification(title, message));
+        PushChannel channel(m_service->settings());
+        sendAndRecordNotification(store.db(), client, channel, notification(title, message));
 
         QCOMPARE(m_service->requests().size(), 1);
         const auto request = m_service->lastRequest();
@@ -87,10 +89,11 @@ private slots:
     void accepted_idsCountFromZero() {
         TestDatabase store;
         HttpClient client(m_service->settings().trustedCertificates);
+        PushChannel channel(m_service->settings());
         QString held;
         for (int i = 0; i < 3; ++i)
-            held = sendAndRecordNotification(store.db(), client, m_service->settings(),
-                                             notification(u"t"_qs, u"m"_qs, held));
+            held =
+                sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs, held));
         QCOMPARE(held, u"2"_qs);
         QCOMPARE(ids(store), (QStringList{u"2"_qs, u"1"_qs, u"0"_qs}));
     }
@@ -99,9 +102,9 @@ private slots:
         m_service->failWithStatus(StandInEndpoint::Push, 500);
         TestDatabase store;
         HttpClient client(m_service->settings().trustedCertificates);
+        PushChannel channel(m_service->settings());
         try {
-            sendAndRecordNotification(store.db(), client, m_service->settings(),
-                                      notification(u"t"_qs, u"m"_qs));
+            sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
             QFAIL("a refused notification was recorded");
         } catch (const PushNotAccepted& error) {
             QCOMPARE(error.number(), 500);
@@ -114,8 +117,9 @@ private slots:
         settings.fcmServerKey = u"AAAAwrongkey:APA91b-not-the-right-one_0123456789"_qs;
         TestDatabase store;
         HttpClient client(settings.trustedCertificates);
+        PushChannel channel(settings);
         try {
-            sendAndRecordNotification(store.db(), client, settings, notification(u"t"_qs, u"m"_qs));
+            sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
             QFAIL("a notification with a wrong key was recorded");
         } catch (const PushNotAccepted& error) {
             QCOMPARE(error.number(), 401);
@@ -132,9 +136,9 @@ private slots:
         m_service->replyWithBody(StandInEndpoint::Push, "{\"error\":\"TopicsMessageRateExceeded\"}", 200);
         TestDatabase store;
         HttpClient client(m_service->settings().trustedCertificates);
+        PushChannel channel(m_service->settings());
         try {
-            sendAndRecordNotification(store.db(), client, m_service->settings(),
-                                      notification(u"t"_qs, u"m"_qs));
+            sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
             QFAIL("a failed notification was recorded");
         } catch (const PushNotAccepted& error) {
             QVERIFY(error.description().contains(u"TopicsMessageRateExceeded"_qs));
@@ -147,8 +151,9 @@ private slots:
         settings.pushEndpoint = u"https://127.0.0.1:"_qs + QString::number(closedPort()) + u"/fcm/send"_qs;
         TestDatabase store;
         HttpClient client(settings.trustedCertificates);
+        PushChannel channel(settings);
         try {
-            sendAndRecordNotification(store.db(), client, settings, notification(u"t"_qs, u"m"_qs));
+            sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
             QFAIL("an unsent notification was recorded");
         } catch (const HttpError& error) {
             QVERIFY(!errorBoxText(error).contains(settings.fcmServerKey));
@@ -160,10 +165,10 @@ private slots:
         m_service->answerNothing(StandInEndpoint::Push);
         TestDatabase store;
         HttpClient client(m_service->settings().trustedCertificates);
+        PushChannel channel(m_service->settings());
         client.setIdleTimeout(std::chrono::milliseconds(300));
         try {
-            sendAndRecordNotification(store.db(), client, m_service->settings(),
-                                      notification(u"t"_qs, u"m"_qs));
+            sendAndRecordNotification(store.db(), client, channel, notification(u"t"_qs, u"m"_qs));
             QFAIL("an unanswered notification was recorded");
         } catch (const HttpError& error) {
             QCOMPARE(error.number(), int(HttpErrorTimedOut));

@@ -17,7 +17,9 @@ void writeFile(const QString& path, const QByteArray& text) {
     file.write(text);
 }
 
-QProcessEnvironment emptyEnv() { return QProcessEnvironment(); }
+QProcessEnvironment emptyEnv() {
+    return QProcessEnvironment();
+}
 
 } // namespace
 
@@ -54,9 +56,10 @@ private slots:
     void missingSetting_namesItAndShowsNoSecret_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("host") << QByteArray("DbPassword=sekrit-pw\nFcmServerKey=sekrit-key\n") << "ServiceHost";
-        QTest::newRow("password empty") << QByteArray("ServiceHost=h\nDbPassword=\nFcmServerKey=sekrit-key\n")
-                                        << "DbPassword";
+        QTest::newRow("host") << QByteArray("DbPassword=sekrit-pw\nFcmServerKey=sekrit-key\n")
+                              << "ServiceHost";
+        QTest::newRow("password empty")
+            << QByteArray("ServiceHost=h\nDbPassword=\nFcmServerKey=sekrit-key\n") << "DbPassword";
         QTest::newRow("key") << QByteArray("ServiceHost=h\nDbPassword=sekrit-pw\n") << "FcmServerKey";
     }
     void missingSetting_namesItAndShowsNoSecret() {
@@ -72,6 +75,24 @@ private slots:
             QVERIFY(error.message().contains(missing));
             QVERIFY(!error.message().contains(QStringLiteral("sekrit")));
         }
+    }
+
+    void serviceAccount_makesTheServerKeyOptional() {
+        QTemporaryDir dir;
+        const QString ini = settingsPathIn(dir.path());
+        writeFile(ini, "ServiceHost=h\nDbPassword=pw\nPushServiceAccount=/file/key.json\n"
+                       "PushTokenEndpoint=https://127.0.0.1:1/token\n");
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ORVANE_PUSHSERVICEACCOUNT"), QStringLiteral("/env/key.json"));
+        env.insert(QStringLiteral("ORVANE_PUSHV1ENDPOINT"), QStringLiteral("https://127.0.0.1:2"));
+        const Settings s = Settings::load(ini, env);
+        QVERIFY(s.fcmServerKey.isEmpty());
+        QCOMPARE(s.pushServiceAccount, u"/env/key.json");
+        QCOMPARE(s.pushTokenEndpoint, u"https://127.0.0.1:1/token");
+        QCOMPARE(s.pushV1Endpoint, u"https://127.0.0.1:2");
+        const Settings fromFile = Settings::load(ini, emptyEnv());
+        QCOMPARE(fromFile.pushServiceAccount, u"/file/key.json");
+        QCOMPARE(fromFile.pushV1Endpoint, Settings::defaultPushV1Endpoint());
     }
 
     void openLocalStore_opensTheFileBesideTheProgram() {

@@ -34,6 +34,10 @@ QString endpointName(StandInEndpoint endpoint) {
         return u"charges"_s;
     case StandInEndpoint::Push:
         return u"push"_s;
+    case StandInEndpoint::PushToken:
+        return u"token"_s;
+    case StandInEndpoint::PushV1:
+        return u"pushv1"_s;
     case StandInEndpoint::Any:
         return u"any"_s;
     }
@@ -79,8 +83,9 @@ StandInService::StandInService(const QString& storeDataFile, const QStringList& 
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary folder for the stand-in");
     const QString program = QCoreApplication::applicationDirPath() + u"/orvane-standin"_s;
-    QStringList arguments{u"--port"_s,   u"0"_s,      u"--work-dir"_s,       m_dir.filePath(u"tls"_s),
-                          u"--ca-out"_s, caPemPath(), u"--die-with-parent"_s};
+    QStringList arguments{u"--port"_s,         u"0"_s,      u"--work-dir"_s,        m_dir.filePath(u"tls"_s),
+                          u"--ca-out"_s,       caPemPath(), u"--die-with-parent"_s, u"--service-account"_s,
+                          serviceAccountFile()};
     if (!storeDataFile.isEmpty())
         arguments << u"--store"_s << storeDataFile;
     arguments << extraArguments;
@@ -124,6 +129,19 @@ Settings StandInService::settings() const {
     s.fcmServerKey = m_serverKey;
     s.dbPassword = testDbPassword();
     return s;
+}
+
+Settings StandInService::currentPushSettings() const {
+    Settings s = settings();
+    s.fcmServerKey.clear();
+    s.pushServiceAccount = serviceAccountFile();
+    s.pushTokenEndpoint = u"https://"_s + host() + u"/token"_s;
+    s.pushV1Endpoint = u"https://"_s + host();
+    return s;
+}
+
+QString StandInService::serviceAccountFile() const {
+    return m_dir.filePath(u"service-account.json"_s);
 }
 
 QString StandInService::appId() const {
@@ -210,6 +228,37 @@ void StandInService::cutBodyMidway(StandInEndpoint endpoint, int times) {
 void StandInService::dropConnectionMidBody(StandInEndpoint endpoint, int times) {
     addFault(fault(endpoint, u"drop"_s, times));
 }
+void StandInService::refuseToken(int status, const QString& error, int times) {
+    QJsonObject f = fault(StandInEndpoint::PushToken, u"refuse"_s, times);
+    f.insert(u"status"_s, status);
+    f.insert(u"error"_s, error);
+    addFault(f);
+}
+
+void StandInService::giveShortLivedTokens(int seconds, int times) {
+    QJsonObject f = fault(StandInEndpoint::PushToken, u"shortlived"_s, times);
+    f.insert(u"expiresin"_s, seconds);
+    addFault(f);
+}
+
+void StandInService::treatTokensAsExpired(int times) {
+    addFault(fault(StandInEndpoint::PushV1, u"expired"_s, times));
+}
+
+void StandInService::replyV1Error(int status, const QString& errorStatus, const QString& errorCode,
+                                  const QString& message, int retryAfter, int times) {
+    QJsonObject f = fault(StandInEndpoint::PushV1, u"v1error"_s, times);
+    f.insert(u"status"_s, status);
+    f.insert(u"errorstatus"_s, errorStatus);
+    if (!errorCode.isEmpty())
+        f.insert(u"errorcode"_s, errorCode);
+    if (!message.isEmpty())
+        f.insert(u"message"_s, message);
+    if (retryAfter >= 0)
+        f.insert(u"retryafter"_s, retryAfter);
+    addFault(f);
+}
+
 void StandInService::answerNothing(StandInEndpoint endpoint, int times) {
     addFault(fault(endpoint, u"silent"_s, times));
 }

@@ -38,6 +38,8 @@ enum class StandInEndpoint {
     MinimumOrderAmount, // POST /order/<id>/delorder.php?...&orderamt=
     DeliveryCharges,    // POST /order/<id>/delorder.php?...&charges=
     Push,               // POST /fcm/send
+    PushToken,          // POST /token (the current push interface's access tokens)
+    PushV1,             // POST /v1/projects/<project>/messages:send
     Any,                // every endpoint above
 };
 
@@ -65,6 +67,12 @@ public:
     // ServiceHost 127.0.0.1:PORT, TrustedCertificates = the stand-in's CA PEM, PushEndpoint
     // https://127.0.0.1:PORT/fcm/send, FcmServerKey = the key it accepts, DbPassword = testDbPassword().
     Settings settings() const;
+    // settings() for the current push interface: PushServiceAccount = serviceAccountFile(), PushTokenEndpoint
+    // https://127.0.0.1:PORT/token, PushV1Endpoint https://127.0.0.1:PORT, no FcmServerKey.
+    Settings currentPushSettings() const;
+    // The test service account's key file the stand-in made (readable by its owner only). Its token_uri is
+    // the provider's, so only PushTokenEndpoint leads the client to the stand-in.
+    QString serviceAccountFile() const;
     QString appId() const; // signs in with cloudPassword()
     QString cloudPassword() const;
     QString serverKey() const; // the push key it accepts
@@ -87,6 +95,17 @@ public:
     void dropConnectionMidBody(StandInEndpoint endpoint, int times = -1); // half a chunked body, then reset
     void answerNothing(StandInEndpoint endpoint, int times = -1);         // reads the request, never answers
     void trickle(StandInEndpoint endpoint, int bytesPerTick, int intervalMs, int times = -1);
+    // The token endpoint answers `status` with {"error": error, "error_description": ...}.
+    void refuseToken(int status = 400, const QString& error = QStringLiteral("invalid_grant"),
+                     int times = -1);
+    // The next tokens given expire after `seconds`.
+    void giveShortLivedTokens(int seconds, int times = -1);
+    // The v1 send endpoint answers as for an access token that has expired (401 UNAUTHENTICATED).
+    void treatTokensAsExpired(int times = -1);
+    // The v1 send endpoint answers {"error":{"code":status,"message","status":errorStatus,"details":[FcmError
+    // errorCode]}}; with retryAfter >= 0 also a Retry-After header.
+    void replyV1Error(int status, const QString& errorStatus, const QString& errorCode = {},
+                      const QString& message = {}, int retryAfter = -1, int times = -1);
     void clearFaults();
 
     // The store as it is now: the data file's form plus "pushes" (see README).
@@ -96,7 +115,9 @@ public:
     QJsonValue groupFlag(const QString& groupId) const;
     QJsonValue minimumOrder() const;    // "minimumorder" the next sign-in returns
     QJsonValue deliveryCharges() const; // "deliverycharges" the next sign-in returns
-    QJsonArray pushes() const;          // accepted push messages: {"to","collapse_key","title","body","raw"}
+    // Accepted push messages: legacy {"to","collapse_key","title","body","raw"}, current interface
+    // {"topic","collapse_key","title","body","name","raw"}.
+    QJsonArray pushes() const;
 
     // Every request to the service and the push endpoint since the start or the last clear.
     QList<RecordedRequest> requests() const;

@@ -5,6 +5,7 @@
 #include "mainwindow/frmAccounts.h"
 #include "platform/base/Clock.h"
 #include "platform/db/Database.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/DatePresetBox.h"
 #include "platform/widgets/LynxGrid.h"
 #include "platform/widgets/LynxGridFindBar.h"
@@ -56,6 +57,38 @@ QList<QStringList> sampleRows(int entry) {
             {u"Asha Rao"_qs, u"9820012345"_qs, u"4"_qs, u"11"_qs, u"2140.00"_qs, u"14-05-2026"_qs, u"0"_qs}};
     default:
         return {};
+    }
+}
+
+// Order lines for the Store Performance panel: 01-05-2026 .. 14-05-2026 and the fourteen days before.
+void addSampleOrders(Database& db) {
+    const QStringList groups{u"Grains"_qs,     u"Oils"_qs,   u"Dairy"_qs,     u"Snacks"_qs,
+                             u"Drinks"_qs,     u"Spices"_qs, u"Bakery"_qs,    u"Fruit"_qs,
+                             u"Vegetables"_qs, u"Frozen"_qs, u"Household"_qs, u"Baby care"_qs};
+    const QStringList items{u"Basmati Rice 5kg"_qs, u"Sunflower Oil 1L"_qs, u"Paneer 200g"_qs,
+                            u"Masala Chips"_qs,     u"Mango Juice 1L"_qs,   u"Turmeric 100g"_qs,
+                            u"Brown Bread"_qs,      u"Bananas 1 dozen"_qs,  u"Onions 1kg"_qs,
+                            u"Green Peas 500g"_qs,  u"Dish Soap"_qs,        u"Baby Wipes"_qs};
+    RowWriter lines(db, QStringLiteral("Inventory"));
+    int bill = 900;
+    for (int d = 0; d < 28; ++d) {
+        const QDate day = QDate(2026, 4, 17).addDays(d);
+        const int orders = 2 + (d * 7) % 5 + (d >= 14 ? 2 : 0);
+        for (int o = 0; o < orders; ++o, ++bill) {
+            for (int l = 0; l < 1 + (o + d) % 3; ++l) {
+                const int k = (bill * 5 + l * 7) % 12;
+                const double qty = 1 + (bill + l) % 3;
+                lines.addNew();
+                lines.set(QStringLiteral("Date"), day);
+                lines.set(QStringLiteral("TransactionType"), QStringLiteral("Order"));
+                lines.set(QStringLiteral("VchNo"), bill);
+                lines.set(QStringLiteral("ItemName"), items.at(k));
+                lines.set(QStringLiteral("ItemGroupName"), groups.at(k));
+                lines.set(QStringLiteral("Qty"), qty);
+                lines.set(QStringLiteral("BasicAmount"), qty * (35.5 + 12.25 * k));
+                lines.update();
+            }
+        }
     }
 }
 
@@ -146,8 +179,10 @@ int main(int argc, char* argv[]) {
                             u"performance"_qs,      u"notifications"_qs,   u"top-customers"_qs,
                             u"control-panel"_qs};
     for (int entry = 1; entry < 13; ++entry) {
-        if (entry == 9)
-            continue;
+        if (entry == 9) {
+            addSampleOrders(*db);
+            window.dtpFromDate->setDate(QDate(2026, 5, 1));
+        }
         window.GetButtonColour(entry);
         window.GetButtonValue();
         if (LynxGrid* grid = window.gridOf(entry); grid && !sampleRows(entry).isEmpty())
@@ -158,6 +193,8 @@ int main(int argc, char* argv[]) {
         }
         save(window,
              out + QStringLiteral("/main-%1-%2.png").arg(entry, 2, 10, QLatin1Char('0')).arg(names[entry]));
+        if (entry == 9)
+            window.dtpFromDate->setDate(QDate(2026, 5, 14));
     }
 
     // Every grid's context menu, on My Orders.

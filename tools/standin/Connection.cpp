@@ -41,6 +41,8 @@ QByteArray reason(int status) {
         return "Length Required";
     case 413:
         return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
     case 500:
         return "Internal Server Error";
     case 502:
@@ -186,6 +188,8 @@ void Connection::respond(const Response& response, bool closeAfter) {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
     head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
                     : "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += m_closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";

@@ -40,6 +40,7 @@ enum class Delivery {
 struct Response {
     int status = 200;
     QByteArray contentType = "application/json; charset=utf-8";
+    HeaderList headers; // further headers, after Content-Type
     QByteArray body;
     // For very large bodies: called until it gives an empty chunk; sent with chunked encoding.
     std::function<QByteArray()> stream;

@@ -2,7 +2,10 @@
 
 #include "SampleStore.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <memory>
 
 namespace standin {
@@ -25,6 +28,41 @@ Response json(const QByteArray& body, int status = 200) {
     return r;
 }
 
+// An error as the current push interface (and Google APIs in general) word it.
+Response apiError(int status, const QString& statusText, const QString& message,
+                  const QString& fcmErrorCode = {}) {
+    QJsonObject error{{u"code"_s, status}, {u"message"_s, message}, {u"status"_s, statusText}};
+    if (!fcmErrorCode.isEmpty())
+        error.insert(u"details"_s, QJsonArray{QJsonObject{
+                                       {u"@type"_s, u"type.googleapis.com/google.firebase.fcm.v1.FcmError"_s},
+                                       {u"errorCode"_s, fcmErrorCode}}});
+    return json(compact(QJsonObject{{u"error"_s, error}}), status);
+}
+
+Response invalidGrant(const QString& why, const QString& error = u"invalid_grant"_s) {
+    return json(compact(QJsonObject{{u"error"_s, error}, {u"error_description"_s, why}}), 400);
+}
+
+const QString kExpiredToken =
+    u"Request had invalid authentication credentials. Expected OAuth 2 access token, login cookie or other "
+    "valid authentication credential."_s;
+
+// A part of a JSON Web Token: base64url without padding.
+std::optional<QByteArray> fromBase64Url(const QByteArray& part) {
+    if (part.isEmpty() || part.contains('='))
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(part, QByteArray::Base64UrlEncoding |
+                                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+bool isAllowedTopic(const QString& topic) {
+    static const QRegularExpression pattern(u"^[a-zA-Z0-9\\-_.~%]+$"_s);
+    return pattern.match(topic).hasMatch();
+}
+
 Response text(const QByteArray& body, int status) {
     Response r = json(body, status);
     r.contentType = "text/html; charset=UTF-8";
@@ -38,6 +76,10 @@ QString value(const QUrlQuery& query, const QString& key) {
 } // namespace
 
 Service::Service(Store store) : m_initial(store), m_store(std::move(store)) {}
+
+void Service::setServiceAccount(TestServiceAccount account) {
+    m_account = std::move(account);
+}
 
 QString Service::endpointOf(const Request& request, const QUrlQuery& query) {
     const QString type = value(query, u"type"_s);
@@ -65,6 +107,10 @@ QString Service::endpointOf(const Request& request, const QUrlQuery& query) {
     }
     if (request.path == "/fcm/send")
         return u"push"_s;
+    if (request.path == "/token")
+        return u"token"_s;
+    if (request.path.startsWith("/v1/projects/") && request.path.endsWith("/messages:send"))
+        return u"pushv1"_s;
     return {};
 }
 
@@ -141,6 +187,18 @@ Response Service::serve(const QString& endpoint, const Request& request, const Q
     }
     if (endpoint == u"push")
         return withFault(endpoint, push(request), nullptr);
+    if (endpoint == u"token")
+        return withFault(endpoint, token(request), nullptr);
+    if (endpoint == u"pushv1") {
+        QJsonObject accepted;
+        Response normal = pushV1(request, accepted);
+        const QByteArray normalBody = normal.body;
+        Response r = withFault(endpoint, std::move(normal), nullptr);
+        // A message counts as sent only when the answer that went out says so.
+        if (!accepted.isEmpty() && r.status == 200 && r.body == normalBody)
+            m_store.pushes.append(accepted);
+        return r;
+    }
     return withFault(endpoint, json("null"), nullptr);
 }
 
@@ -180,6 +238,108 @@ Response Service::push(const Request& request) {
                     {u"failure"_s, 0},
                     {u"canonical_ids"_s, 0},
                     {u"results"_s, QJsonArray{QJsonObject{{u"message_id"_s, u"0:%1%standin"_s.arg(id)}}}}}));
+}
+
+// Answers as the push provider's token endpoint does for a service account's signed request.
+Response Service::token(const Request& request) {
+    if (request.method != "POST")
+        return text("<h1>Method Not Allowed</h1>", 405);
+    if (!m_account)
+        return text("<h1>Not Found</h1>", 404);
+    if (!request.header("Content-Type").startsWith("application/x-www-form-urlencoded"))
+        return invalidGrant(u"Bad Request: the body must be a form"_s, u"invalid_request"_s);
+    const QUrlQuery form(QString::fromLatin1(request.body));
+    if (value(form, u"grant_type"_s) != u"urn:ietf:params:oauth:grant-type:jwt-bearer")
+        return invalidGrant(u"Invalid grant_type: "_s + value(form, u"grant_type"_s),
+                            u"unsupported_grant_type"_s);
+    const QList<QByteArray> parts = value(form, u"assertion"_s).toLatin1().split('.');
+    if (parts.size() != 3)
+        return invalidGrant(
+            u"Invalid JWT: Token must be a short-lived token and in a reasonable timeframe"_s);
+    const auto headerText = fromBase64Url(parts[0]);
+    const auto claimsText = fromBase64Url(parts[1]);
+    const auto signature = fromBase64Url(parts[2]);
+    if (!headerText || !claimsText || !signature)
+        return invalidGrant(u"Invalid JWT: parts must be base64url without padding"_s);
+    const QJsonObject header = QJsonDocument::fromJson(*headerText).object();
+    const QJsonObject claims = QJsonDocument::fromJson(*claimsText).object();
+    if (header.value(u"alg"_s) != u"RS256"_s || header.value(u"typ"_s) != u"JWT"_s)
+        return invalidGrant(u"Invalid JWT header: alg must be RS256 and typ JWT"_s);
+    if (header.value(u"kid"_s) != m_account->privateKeyId())
+        return invalidGrant(u"Invalid JWT Signature."_s);
+    if (claims.value(u"iss"_s) != m_account->clientEmail())
+        return invalidGrant(u"Invalid JWT: the issuer is not a known service account"_s, u"invalid_client"_s);
+    if (claims.value(u"scope"_s) != u"https://www.googleapis.com/auth/firebase.messaging"_s)
+        return invalidGrant(u"Invalid OAuth scope or ID token audience provided."_s, u"invalid_scope"_s);
+    if (claims.value(u"aud"_s) != m_account->tokenUri())
+        return invalidGrant(u"Invalid JWT: the audience is not the token endpoint"_s);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QJsonValue iat = claims.value(u"iat"_s);
+    const QJsonValue exp = claims.value(u"exp"_s);
+    if (!iat.isDouble() || !exp.isDouble() || iat.toDouble() > double(now + 300) ||
+        exp.toDouble() <= double(now) || exp.toDouble() - iat.toDouble() > 3600 ||
+        exp.toDouble() <= iat.toDouble())
+        return invalidGrant(
+            u"Invalid JWT: Token must be a short-lived token (60 minutes) and in a reasonable "
+            "timeframe. Check your iat and exp values in the JWT claim."_s);
+    if (!m_account->verifyRs256(parts[0] + '.' + parts[1], *signature))
+        return invalidGrant(u"Invalid JWT Signature."_s);
+    return issueToken(3599);
+}
+
+Response Service::issueToken(int expiresInSeconds) {
+    QByteArray raw(24, Qt::Uninitialized);
+    for (char& c : raw)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray token =
+        "ya29.standin-" + raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    m_tokens.insert(token, std::chrono::steady_clock::now() + std::chrono::seconds(expiresInSeconds));
+    return json(compact(QJsonObject{{u"access_token"_s, QString::fromLatin1(token)},
+                                    {u"expires_in"_s, expiresInSeconds},
+                                    {u"token_type"_s, u"Bearer"_s}}));
+}
+
+// Answers as the push service's current send interface does.
+Response Service::pushV1(const Request& request, QJsonObject& accepted) {
+    if (request.method != "POST")
+        return apiError(405, u"METHOD_NOT_ALLOWED"_s, u"Method not allowed"_s);
+    const QByteArray authorization = request.header("Authorization");
+    const QByteArray bearer = authorization.startsWith("Bearer ") ? authorization.mid(7) : QByteArray();
+    const auto issued = m_tokens.constFind(bearer);
+    if (bearer.isEmpty() || issued == m_tokens.constEnd() || std::chrono::steady_clock::now() >= *issued)
+        return apiError(401, u"UNAUTHENTICATED"_s, kExpiredToken);
+    const QByteArray project = request.path.mid(13, request.path.size() - 13 - 14);
+    if (!m_account || QUrl::fromPercentEncoding(project) != m_account->projectId())
+        return apiError(404, u"NOT_FOUND"_s, u"Requested entity was not found."_s);
+    if (!request.header("Content-Type").startsWith("application/json"))
+        return apiError(400, u"INVALID_ARGUMENT"_s,
+                        u"Invalid JSON payload received. Unexpected Content-Type."_s);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (!doc.isObject())
+        return apiError(400, u"INVALID_ARGUMENT"_s,
+                        u"Invalid JSON payload received. "_s + error.errorString());
+    const QJsonObject message = doc.object().value(u"message"_s).toObject();
+    if (message.isEmpty())
+        return apiError(400, u"INVALID_ARGUMENT"_s,
+                        u"Invalid JSON payload received. Unknown name \"message\"."_s);
+    const QString topic = message.value(u"topic"_s).toString();
+    if (!isAllowedTopic(topic))
+        return apiError(400, u"INVALID_ARGUMENT"_s, u"Invalid value at 'message.topic'"_s,
+                        u"INVALID_ARGUMENT"_s);
+    const QJsonObject notification = message.value(u"notification"_s).toObject();
+    if (!notification.value(u"title"_s).isString() || !notification.value(u"body"_s).isString())
+        return apiError(400, u"INVALID_ARGUMENT"_s, u"Invalid value at 'message.notification'"_s,
+                        u"INVALID_ARGUMENT"_s);
+    const QString name = u"projects/%1/messages/%2"_s.arg(m_account->projectId()).arg(m_nextMessageId++);
+    accepted =
+        QJsonObject{{u"topic"_s, topic},
+                    {u"collapse_key"_s, message.value(u"android"_s).toObject().value(u"collapse_key"_s)},
+                    {u"title"_s, notification.value(u"title"_s)},
+                    {u"body"_s, notification.value(u"body"_s)},
+                    {u"name"_s, name},
+                    {u"raw"_s, QString::fromUtf8(request.body)}};
+    return json(compact(QJsonObject{{u"name"_s, name}}));
 }
 
 // The first fault set for this endpoint (or for "any") changes the normal answer.
@@ -229,6 +389,23 @@ Response Service::withFault(const QString& endpoint, Response normal, const QJso
             r.delivery = Delivery::Drop;
         } else if (kind == u"silent") {
             r.delivery = Delivery::Silent;
+        } else if (kind == u"refuse") {
+            r = invalidGrant(fault.value(u"description"_s).toString(u"Invalid grant: account not found"_s),
+                             fault.value(u"error"_s).toString(u"invalid_grant"_s));
+        } else if (kind == u"v1error") {
+            const int status = fault.value(u"status"_s).toInt(500);
+            r = apiError(status, fault.value(u"errorstatus"_s).toString(u"INTERNAL"_s),
+                         fault.value(u"message"_s).toString(u"Internal error encountered."_s),
+                         fault.value(u"errorcode"_s).toString());
+        } else if (kind == u"expired") {
+            r = apiError(401, u"UNAUTHENTICATED"_s, kExpiredToken);
+        } else if (kind == u"shortlived") {
+            const QJsonObject issued = QJsonDocument::fromJson(r.body).object();
+            const QByteArray token = issued.value(u"access_token"_s).toString().toLatin1();
+            if (m_tokens.contains(token)) {
+                m_tokens.remove(token);
+                r = issueToken(fault.value(u"expiresin"_s).toInt(1));
+            }
         } else if (kind == u"trickle") {
             r.delivery = Delivery::Trickle;
             r.trickleBytes = fault.value(u"bytes"_s).toInt(16);
@@ -236,6 +413,8 @@ Response Service::withFault(const QString& endpoint, Response normal, const QJso
         }
         if (fault.contains(u"status"_s))
             r.status = fault.value(u"status"_s).toInt();
+        if (fault.contains(u"retryafter"_s))
+            r.headers.append({"Retry-After", QByteArray::number(fault.value(u"retryafter"_s).toInt())});
         return r;
     }
     return normal;

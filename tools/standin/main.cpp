@@ -2,6 +2,7 @@
 #include "Server.h"
 #include "Service.h"
 #include "Store.h"
+#include "TestServiceAccount.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -81,9 +82,14 @@ int main(int argc, char* argv[]) {
         u"settings"_s, u"Accept the FcmServerKey of this settings.ini as the push key."_s, u"file"_s);
     const QCommandLineOption dieWithParent(u"die-with-parent"_s,
                                            u"End when the process that started it ends (tests)."_s);
+    const QCommandLineOption serviceAccount(
+        u"service-account"_s,
+        u"Accept signed token requests of the push service account in this key file; makes the file "
+        "(a new test account) when it does not exist."_s,
+        u"file"_s);
     const QCommandLineOption dump(u"dump-store"_s, u"Write the store as a data file and exit."_s, u"file"_s);
     parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, spread, settings,
-                       dieWithParent, dump});
+                       serviceAccount, dieWithParent, dump});
     parser.process(app);
     // A test that crashes never runs its fixture's destructor; its stand-in must not outlive it.
     if (parser.isSet(dieWithParent) && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() == 1))
@@ -133,6 +139,8 @@ int main(int argc, char* argv[]) {
         }
 
         Service service(std::move(store));
+        if (parser.isSet(serviceAccount))
+            service.setServiceAccount(TestServiceAccount::makeOrLoad(parser.value(serviceAccount)));
         Server server(identity, service);
         if (!server.listen(QHostAddress::LocalHost, quint16(parser.value(port).toUInt())))
             return fail(u"cannot listen: "_s + server.errorString());

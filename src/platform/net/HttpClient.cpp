@@ -28,11 +28,13 @@ QString hostText(const QUrl& url) {
     return host;
 }
 
-// Errors of the content or of the server come with a status and a body: those are replies.
+// Errors of the content or of the server come with a status and a body: those are replies. Qt reports
+// status 400 as a protocol error (ProtocolInvalidOperationError), yet it is the server's answer too.
 bool isReplyWithStatus(QNetworkReply::NetworkError error, int status) {
     const int code = int(error);
     return status > 0 &&
-           (error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499));
+           (error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError ||
+            (code >= 201 && code <= 299) || (code >= 401 && code <= 499));
 }
 
 HttpError transportError(QNetworkReply::NetworkError error, const QString& host,
