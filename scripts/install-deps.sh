@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the program, its tools and its tests need. Shared by run.sh and test.sh.
+# Installs the Debian 12 packages the program, its tools and its tests need. Shared by run.sh and test.sh;
+# with --tests also what only the tests use.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,10 @@ packages=(
     openssl
     fonts-crosextra-carlito
 )
+if [ "${1:-}" = "--tests" ]; then
+    # pdftotext and pdfinfo read back the printed lists.
+    packages+=(poppler-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

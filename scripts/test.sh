@@ -2,7 +2,7 @@
 # Installs what is needed, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 # Paths relative to the checkout, so every clone shares one compiler cache.
 export CCACHE_BASEDIR="$PWD"
 # The configure, build and test presets of one name (CMakePresets.json): ci, asan or default.

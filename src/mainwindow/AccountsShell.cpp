@@ -3,6 +3,7 @@
 #include "LayoutParts.h"
 #include "frmAccounts.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/DatePresetBox.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LineBreakLabel.h"
@@ -67,6 +68,13 @@ void frmAccounts::buildDateBar() {
     placeTwips(dtpToDate, 4080, 120, 1935, 375);
     cmdOK = makeFlatButton(fraCreateAccount, QStringLiteral("&OK"), 6240, 120, 720, 435, calibri(11.25, true),
                            colours::white(), colours::grey());
+    // The range drop-down sits in the free stretch between OK and Refresh.
+    lblRange = makeLabel(fraCreateAccount, QStringLiteral("Ra&nge"), 7440, 172, 0, 0, calibri(11.25, true),
+                         colours::white());
+    cboRange = new DatePresetBox(fraCreateAccount);
+    cboRange->setObjectName(QStringLiteral("cboRange"));
+    placeTwips(cboRange, 8280, 120, 2055, 375);
+    lblRange->setBuddy(cboRange);
     cmdRefresh = makeFlatButton(fraCreateAccount, QStringLiteral("&Refresh"), 13080, 105, 1560, 435,
                                 calibri(11.25, true), colours::grey(), colours::white());
     lblTime = makeLabel(fraCreateAccount, QString(), 14880, 0, 2895, 615, calibri(24), colours::white(),

@@ -15,6 +15,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/widgets/BusyIndicator.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/DatePresetBox.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LynxGrid.h"
@@ -54,6 +55,8 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     buildSideBar();
     buildDateBar();
     connectEvents();
+    connectDatePresets();
+    setGridExportInfo();
     Form_Load();
 }
 
@@ -120,6 +123,7 @@ void frmAccounts::Form_Load() {
     const QDate today = Clock::today();
     dtpFromDate->setDate(today);
     dtpToDate->setDate(today);
+    cboRange->showPreset(DatePreset::Today);
     lblUserName->setText(m_profile.appName);
     lblAPPCode->setText(QStringLiteral("APP Code") + QChar(13) + valueAsText(m_profile.companyId));
     lblFirmName->setText(m_profile.companyName);

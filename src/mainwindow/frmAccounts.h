@@ -18,6 +18,7 @@ class BusyIndicator;
 class DamagedFileOffer;
 class Database;
 class DatePicker;
+class DatePresetBox;
 class FlatButton;
 class HttpClient;
 class LynxGrid;
@@ -72,6 +73,8 @@ public:
     QLabel* Label6 = nullptr;
     DatePicker* dtpToDate = nullptr;
     FlatButton* cmdOK = nullptr;
+    QLabel* lblRange = nullptr;
+    DatePresetBox* cboRange = nullptr; // ready-made ranges; choosing one acts as OK
     FlatButton* cmdRefresh = nullptr;
     QLabel* lblTime = nullptr;
 
@@ -82,6 +85,8 @@ private:
     void buildSideBar();
     void buildDateBar();
     void connectEvents();
+    void connectDatePresets();
+    void setGridExportInfo();
     void Form_Load();
     void showOnly(QFrame* panel);
 

@@ -6,15 +6,20 @@
 #include "platform/base/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/DatePresetBox.h"
 #include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/LynxGridFindBar.h"
 #include "startup/Settings.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -101,6 +106,31 @@ void save(QWidget& widget, const QString& path) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
 }
 
+// The window with a pop-up (a menu, a drop-down list) drawn over it where it shows on the screen.
+void saveWithPopup(QWidget& window, QWidget& popup, const QString& path) {
+    QApplication::processEvents();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window.mapFromGlobal(popup.mapToGlobal(QPoint(0, 0))), popup.grab());
+    painter.end();
+    if (!picture.save(path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+}
+
+QList<QStringList> manyOrders() {
+    const QStringList names{u"Asha Rao"_qs, u"Vikram N"_qs, u"Zoë Müller"_qs, u"Priya Shah"_qs,
+                            u"Rahul Mehta"_qs};
+    const QStringList cities{u"Pune"_qs, u"Mumbai"_qs, u"Nashik"_qs};
+    QList<QStringList> rows;
+    for (int i = 0; i < 24; ++i)
+        rows.append({u"%1-05-2026"_qs.arg(14 - i / 4, 2, 10, QLatin1Char('0')), QString(),
+                     QString::number(1042 - i), names[i % 5], u"%1 Lake Road"_qs.arg(4 + i), cities[i % 3],
+                     QString(), QString::number(1 + i % 4), QString::number(2 + i % 5),
+                     u"%1.50"_qs.arg(120 + 37 * i), QString::number(9820012345LL + i),
+                     i % 3 ? u"Delivered"_qs : u"Pending"_qs});
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -174,5 +204,33 @@ int main(int argc, char* argv[]) {
         if (entry == 9)
             window.dtpFromDate->setDate(QDate(2026, 5, 14));
     }
+
+    // Every grid's context menu, on My Orders.
+    window.GetButtonColour(1);
+    window.GetButtonValue();
+    fillGrid(*part<LynxGrid>(window, "Grid1"), manyOrders());
+    part<LynxGrid>(window, "Grid1")->setFocus();
+    part<LynxGrid>(window, "Grid1")->selectRow(3);
+    QMenu* menu = part<LynxGrid>(window, "Grid1")->createContextMenu();
+    menu->popup(part<LynxGrid>(window, "Grid1")->viewport()->mapToGlobal(part<LynxGrid>(window, "Grid1")->cellRect(3, 4).center()));
+    saveWithPopup(window, *menu, out + QStringLiteral("/grid-context-menu.png"));
+    menu->close();
+    delete menu;
+
+    // The find bar narrowing My Orders, with the totals of the rows found.
+    part<LynxGrid>(window, "Grid1")->openFindBar();
+    part<LynxGrid>(window, "Grid1")->findBar()->textBox()->setText(QStringLiteral("pune"));
+    save(window, out + QStringLiteral("/grid-find-bar.png"));
+    part<LynxGrid>(window, "Grid1")->findBar()->close();
+
+    // The date bar's ready-made ranges, on Date Wise Sales.
+    window.GetButtonColour(4);
+    window.GetButtonValue();
+    fillGrid(*part<LynxGrid>(window, "Grid4"), sampleRows(4));
+    window.cboRange->showPopup();
+    QApplication::processEvents();
+    saveWithPopup(window, *window.cboRange->view()->window(),
+                  out + QStringLiteral("/date-range-presets.png"));
+    window.cboRange->hidePopup();
     return 0;
 }

@@ -4,7 +4,7 @@ namespace orvane {
 
 namespace {
 
-constexpr char separator = '\x1f';
+constexpr char separator = GridRowStore::separator;
 
 // A separator inside a text would split the cell; it cannot be typed, so it becomes a blank.
 QByteArray cellBytes(const QString& text) {

@@ -20,9 +20,11 @@ public:
     void clear();
     // Bytes held for texts and row positions (for measurements).
     qsizetype bytesUsed() const;
+    // A row's cells as stored: UTF-8 texts joined by separator.
+    QByteArrayView rowBytes(qsizetype row) const;
+    static constexpr char separator = '\x1f';
 
 private:
-    QByteArrayView rowBytes(qsizetype row) const;
     void compactIfWasteful();
 
     QByteArray m_buffer;

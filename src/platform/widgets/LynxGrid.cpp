@@ -1,10 +1,12 @@
 #include "LynxGrid.h"
 
 #include "LynxGridDelegate.h"
+#include "LynxGridFindBar.h"
 #include "Twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cmath>
@@ -125,6 +127,11 @@ void LynxGrid::setRedraw(bool on) {
     m_model.setLive(on);
     viewport()->setUpdatesEnabled(on);
     if (on) {
+        // A reload ends the find; an open find bar applies its text to the new rows.
+        if (m_findBar && m_findBar->isVisible()) {
+            m_model.setFindText(m_findBar->textBox()->text());
+            m_findBar->updateCount();
+        }
         applyRowLayout();
         viewport()->update();
     }
@@ -144,6 +151,23 @@ int LynxGrid::Row() const {
 void LynxGrid::setMinVerticalOffset(int pixels) {
     m_minVerticalOffset = std::max(0, pixels);
     applyRowLayout();
+}
+
+void LynxGrid::setFindText(const QString& text) {
+    m_model.setFindText(text);
+    applyRowLayout();
+}
+
+void LynxGrid::moveEvent(QMoveEvent* event) {
+    QTableView::moveEvent(event);
+    if (m_findBar)
+        m_findBar->place();
+}
+
+void LynxGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (m_findBar)
+        m_findBar->place();
 }
 
 void LynxGrid::setGridLines(int lines) {
@@ -250,6 +274,24 @@ void LynxGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void LynxGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        copySelection();
+        return;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        event->accept();
+        openFindBar();
+        return;
+    }
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        const QRect cell = visualRect(currentIndex());
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(viewport()->width() / 3, 0);
+        showContextMenu(viewport()->mapToGlobal(at));
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
         isButtonCell(currentIndex())) {
         event->accept();

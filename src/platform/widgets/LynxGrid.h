@@ -1,17 +1,25 @@
 #pragma once
 
+#include "LynxGridExport.h"
 #include "LynxGridModel.h"
 
 #include <QColor>
 #include <QTableView>
+#include <functional>
+
+class QMenu;
 
 namespace orvane {
 
 class LynxGridDelegate;
+class LynxGridFindBar;
 
 // The read-only list grid of the main window: columns with captions, widths in twips, alignment and type;
 // rows of texts; an optional row-number column and totals line; button cells that raise CellButtonClick.
 // Rows live in a packed store behind a virtual model, so a million rows stay cheap.
+// Every grid hands its rows on: a context menu (right click, the menu key, Shift+F10) copies them (also
+// Ctrl+C), exports them as CSV, prints them or saves them as PDF, and opens a find bar (also Ctrl+F) that
+// narrows the rows in view. Rows are numbered as they are in view.
 class LynxGrid : public QTableView {
     Q_OBJECT
 public:
@@ -46,7 +54,11 @@ public:
     bool Redraw() const { return m_redraw; }
     void Refresh();
     void ColForceFit();
-    int ItemCount() const { return m_model.itemCount(); }
+    // Rows in view (every row unless the find bar narrows them) and every row.
+    int ItemCount() const { return m_model.isFiltered() ? m_model.shownItems() : m_model.itemCount(); }
+    int AllItemCount() const { return m_model.itemCount(); }
+    // The texts of a row in view, one per column.
+    QStringList RowTexts(int row) const { return m_model.rowTexts(row); }
     int Row() const;
     void setMinVerticalOffset(int pixels);
     int MinVerticalOffset() const { return m_minVerticalOffset; }
@@ -75,6 +87,31 @@ public:
     QRect cellRect(int row, int column) const { return visualRect(model()->index(row, column)); }
     qsizetype bytesUsed() const { return m_model.bytesUsed(); }
 
+    // Title, store and date range for copies, files and printouts, asked for when one is made.
+    void setExportInfoProvider(std::function<LynxGridExportInfo()> provider);
+    LynxGridExportInfo ExportInfo() const;
+
+    // Narrows the rows in view to those whose shown cells contain text (case and accents ignored); an
+    // empty text shows every row. The find bar calls it as the text is typed.
+    void setFindText(const QString& text);
+    QString FindText() const { return m_model.findText(); }
+    // The find bar, made when first opened (null before).
+    LynxGridFindBar* findBar() const { return m_findBar; }
+
+    // The context menu's work; each may be called directly.
+    QMenu* createContextMenu();
+    void copySelection();
+    void copyAll();
+    void exportCsv();
+    void printRows();
+    void savePdf();
+    void openFindBar();
+    // The files themselves, written to a temporary file beside path and renamed at the end: false when
+    // progress stopped the work (nothing is left behind) or the file could not be written (a message
+    // box names it).
+    bool writeCsvFile(const QString& path, const WorkProgressFn& progress = {});
+    bool writePdfFile(const QString& path, const WorkProgressFn& progress = {});
+
     // Colours of the grids (shared design).
     static QColor backColor() { return QColor(0xFF, 0xE9, 0xDC); }
     static QColor backColorEvenRows() { return QColor(0xD6, 0xE4, 0xFF); }
@@ -93,8 +130,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showContextMenu(const QPoint& globalPos);
+    void reportUnwritable(const QString& path, const QString& reason);
     int resolveRow(int row) const;
     bool isButtonCell(const QModelIndex& index) const;
     void applyColumnWidths();
@@ -103,6 +145,8 @@ private:
 
     LynxGridModel m_model;
     LynxGridDelegate* m_delegate;
+    LynxGridFindBar* m_findBar = nullptr;
+    std::function<LynxGridExportInfo()> m_exportInfo;
     QPersistentModelIndex m_pressed;
     bool m_redraw = false;
     bool m_rowNumbers = false;

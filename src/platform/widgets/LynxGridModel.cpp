@@ -18,7 +18,7 @@ Qt::Alignment toQt(int alignment) {
 } // namespace
 
 int LynxGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_shownItems + (m_totalsLine ? 1 : 0);
+    return parent.isValid() ? 0 : shownItems() + (m_totalsLine ? 1 : 0);
 }
 
 int LynxGridModel::columnCount(const QModelIndex& parent) const {
@@ -29,10 +29,10 @@ QVariant LynxGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const LynxGridColumn& column = m_columns.at(index.column());
-    const bool totals = index.row() >= m_shownItems;
+    const bool totals = index.row() >= shownItems();
     switch (role) {
     case Qt::DisplayRole:
-        return totals ? totalText(index.column()) : m_rows.cell(index.row(), index.column());
+        return totals ? totalText(index.column()) : cellText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(toQt(column.alignment));
     case TotalsRole:
@@ -55,14 +55,14 @@ QVariant LynxGridModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     }
     if (role == Qt::DisplayRole)
-        return section < m_shownItems ? QVariant(section + 1) : QVariant(QString());
+        return section < shownItems() ? QVariant(viewRowToStored(section) + 1) : QVariant(QString());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
 }
 
 Qt::ItemFlags LynxGridModel::flags(const QModelIndex& index) const {
-    if (!index.isValid() || index.row() >= m_shownItems)
+    if (!index.isValid() || index.row() >= shownItems())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
@@ -73,10 +73,26 @@ int LynxGridModel::addColumn(const LynxGridColumn& column) {
     m_columns.append(column);
     m_columns.last().total = 0;
     endInsertColumns();
+    storedRowsChanged();
     return index;
 }
 
+void LynxGridModel::setColumnVisible(int column, bool visible) {
+    m_columns[column].visible = visible;
+    storedRowsChanged();
+}
+
+void LynxGridModel::storedRowsChanged() {
+    // Called for every cell a loader writes: only a built index has anything to drop.
+    if (!m_index.isBuilt())
+        return;
+    m_index.reset();
+    m_foundNeedle.clear();
+}
+
 int LynxGridModel::addRow(const QStringList& cells) {
+    endFind();
+    storedRowsChanged();
     const int maxCells = static_cast<int>(m_columns.size());
     for (qsizetype i = 0; i < cells.size() && i < maxCells; ++i)
         m_columns[i].total += textToNumber(cells.at(i));
@@ -92,18 +108,43 @@ int LynxGridModel::addRow(const QStringList& cells) {
     return row;
 }
 
+QStringList LynxGridModel::rowTexts(int row) const {
+    const QByteArrayView bytes = m_rows.rowBytes(viewRowToStored(row));
+    QStringList texts;
+    texts.reserve(m_columns.size());
+    qsizetype from = 0;
+    while (from <= bytes.size()) {
+        qsizetype end = bytes.indexOf(GridRowStore::separator, from);
+        if (end < 0)
+            end = bytes.size();
+        texts.append(QString::fromUtf8(bytes.sliced(from, end - from)));
+        from = end + 1;
+    }
+    while (texts.size() < m_columns.size())
+        texts.append(QString());
+    return texts;
+}
+
 void LynxGridModel::setCellText(int row, int column, const QString& text) {
-    const QString old = m_rows.setCell(row, column, text);
-    m_columns[column].total += textToNumber(text) - textToNumber(old);
-    if (m_live && row < m_shownItems) {
+    const QString old = m_rows.setCell(viewRowToStored(row), column, text);
+    const double change = textToNumber(text) - textToNumber(old);
+    m_columns[column].total += change;
+    if (m_filtered)
+        m_viewTotals[static_cast<size_t>(column)] += change;
+    storedRowsChanged();
+    if (m_live && row < shownItems()) {
         emit dataChanged(index(row, column), index(row, column));
         if (m_totalsLine)
-            emit dataChanged(index(m_shownItems, column), index(m_shownItems, column));
+            emit dataChanged(index(shownItems(), column), index(shownItems(), column));
     }
 }
 
 void LynxGridModel::clear() {
     beginResetModel();
+    m_filtered = false;
+    m_view = {};
+    m_findText.clear();
+    storedRowsChanged();
     m_rows.clear();
     m_shownItems = 0;
     for (LynxGridColumn& column : m_columns)
@@ -111,9 +152,66 @@ void LynxGridModel::clear() {
     endResetModel();
 }
 
+double LynxGridModel::columnTotal(int column) const {
+    return m_filtered ? m_viewTotals[static_cast<size_t>(column)] : m_columns.at(column).total;
+}
+
 QString LynxGridModel::totalText(int column) const {
-    const LynxGridColumn& c = m_columns.at(column);
-    return c.dataType == TypeNumber ? numberToText(c.total) : QString();
+    return m_columns.at(column).dataType == TypeNumber ? numberToText(columnTotal(column)) : QString();
+}
+
+void LynxGridModel::endFind() {
+    if (!m_filtered)
+        return;
+    const bool announce = m_live;
+    if (announce)
+        beginResetModel();
+    m_filtered = false;
+    m_view = {};
+    m_findText.clear();
+    m_foundNeedle.clear();
+    if (announce)
+        endResetModel();
+}
+
+void LynxGridModel::prepareFind() {
+    if (m_index.isBuilt() && m_index.rowCount() == m_shownItems)
+        return;
+    QList<GridSearchIndex::Column> columns;
+    for (const LynxGridColumn& column : m_columns)
+        columns.append({column.visible && column.width > 0, column.dataType == TypeNumber});
+    m_index.build(m_rows, m_shownItems, columns);
+    m_foundNeedle.clear();
+}
+
+void LynxGridModel::setFindText(const QString& text) {
+    const QByteArray needle = GridSearchIndex::fold(text);
+    if (needle.isEmpty()) {
+        endFind();
+        return;
+    }
+    prepareFind();
+    // A longer text matches only rows the shorter one matched: search those alone.
+    const bool narrowing = m_filtered && !m_foundNeedle.isEmpty() && needle.contains(m_foundNeedle);
+    std::vector<int> found = m_index.find(needle, narrowing ? &m_view : nullptr);
+
+    std::vector<double> totals(static_cast<size_t>(m_columns.size()), 0.0);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).dataType != TypeNumber)
+            continue;
+        double sum = 0;
+        for (const int row : found)
+            sum += m_index.number(c, row);
+        totals[static_cast<size_t>(c)] = sum;
+    }
+
+    beginResetModel();
+    m_view = std::move(found);
+    m_viewTotals = std::move(totals);
+    m_filtered = true;
+    m_findText = text;
+    m_foundNeedle = needle;
+    endResetModel();
 }
 
 void LynxGridModel::setLive(bool live) {
@@ -128,6 +226,7 @@ void LynxGridModel::publish() {
     beginResetModel();
     m_shownItems = itemCount();
     endResetModel();
+    storedRowsChanged();
 }
 
 void LynxGridModel::setTotalsLine(bool on) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridRowStore.h"
+#include "GridSearchIndex.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -19,6 +20,8 @@ struct LynxGridColumn {
 
 // The rows and columns behind a LynxGrid. While painting is suspended rows are stored without telling the
 // view; the view learns of them all at once when painting resumes, so a load costs one reset.
+// A find text narrows the rows in view to those whose shown cells contain it; rows are then numbered in
+// view order (row r of the view is stored row viewRowToStored(r)) and the totals are those of the view.
 class LynxGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -40,17 +43,35 @@ public:
     const QList<LynxGridColumn>& columns() const { return m_columns; }
     void setColumnWidth(int column, double width) { m_columns[column].width = width; }
 
+    void setColumnVisible(int column, bool visible);
+
+    // Adds a stored row (and ends a find, so the new row shows). Returns its stored index.
     int addRow(const QStringList& cells);
+    // Every stored row, in view or not.
     int itemCount() const { return static_cast<int>(m_rows.rowCount()); }
-    QString cellText(int row, int column) const { return m_rows.cell(row, column); }
+    // Rows addressed by their place in the view.
+    QString cellText(int row, int column) const { return m_rows.cell(viewRowToStored(row), column); }
+    QStringList rowTexts(int row) const;
     void setCellText(int row, int column, const QString& text);
     void clear();
     QString totalText(int column) const;
 
+    // Shows only the rows whose shown cells contain text, ignoring case and accents; an empty text shows
+    // every row. A text that extends the previous one searches only the rows already found.
+    void setFindText(const QString& text);
+    // Readies the search of the rows in view, so the first typed character finds at once.
+    void prepareFind();
+    QString findText() const { return m_findText; }
+    bool isFiltered() const { return m_filtered; }
+    int viewRowToStored(int row) const { return m_filtered ? m_view[static_cast<size_t>(row)] : row; }
+
     // Live: every change is announced to the view at once. Not live: changes wait for publish().
     void setLive(bool live);
     bool isLive() const { return m_live; }
-    int shownItems() const { return m_shownItems; }
+    // Rows in view: the published rows, or the rows found.
+    int shownItems() const { return m_filtered ? static_cast<int>(m_view.size()) : m_shownItems; }
+    // Rows published to the view, found or not.
+    int publishedItems() const { return m_shownItems; }
 
     void setTotalsLine(bool on);
     bool totalsLine() const { return m_totalsLine; }
@@ -58,9 +79,18 @@ public:
 
 private:
     void publish();
+    void endFind();
+    void storedRowsChanged();
+    double columnTotal(int column) const;
 
     QList<LynxGridColumn> m_columns;
     GridRowStore m_rows;
+    GridSearchIndex m_index;
+    std::vector<int> m_view;          // stored rows in view while filtered
+    std::vector<double> m_viewTotals; // per column, over m_view
+    QString m_findText;
+    QByteArray m_foundNeedle; // the folded text m_view was found with
+    bool m_filtered = false;
     int m_shownItems = 0;
     bool m_live = false;
     bool m_totalsLine = false;

@@ -1,0 +1,196 @@
+// What the grid's context menu does: copy, CSV export, printing, PDF and the find bar.
+#include "LynxGrid.h"
+#include "LynxGridExport.h"
+#include "LynxGridFindBar.h"
+#include "LynxGridPrint.h"
+#include "MessageBox.h"
+#include "SaveDialogs.h"
+#include "WorkProgress.h"
+#include "platform/base/Clock.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace orvane {
+
+namespace {
+
+// Rows above which a copy or file shows the busy pointer and the progress window.
+constexpr int quickRows = 20000;
+
+QString documentsPath(const QString& fileName) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileName);
+}
+
+} // namespace
+
+void LynxGrid::setExportInfoProvider(std::function<LynxGridExportInfo()> provider) {
+    m_exportInfo = std::move(provider);
+}
+
+LynxGridExportInfo LynxGrid::ExportInfo() const {
+    LynxGridExportInfo info;
+    if (m_exportInfo)
+        info = m_exportInfo();
+    if (info.title.trimmed().isEmpty())
+        info.title = objectName().isEmpty() ? tr("List") : objectName();
+    return info;
+}
+
+QMenu* LynxGrid::createContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(objectName() + QStringLiteral("Menu"));
+    const bool rows = ItemCount() > 0;
+    QAction* copy = menu->addAction(tr("&Copy"), this, &LynxGrid::copySelection);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!gridexport::selectedRows(*this).isEmpty());
+    menu->addAction(tr("Copy &all"), this, &LynxGrid::copyAll)->setEnabled(rows);
+    menu->addSeparator();
+    menu->addAction(tr("&Export to CSV…"), this, &LynxGrid::exportCsv);
+    menu->addAction(tr("&Print…"), this, &LynxGrid::printRows);
+    menu->addAction(tr("Save as P&DF…"), this, &LynxGrid::savePdf);
+    menu->addSeparator();
+    QAction* find = menu->addAction(tr("&Find…"), this, &LynxGrid::openFindBar);
+    find->setShortcut(QKeySequence::Find);
+    return menu;
+}
+
+void LynxGrid::showContextMenu(const QPoint& globalPos) {
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void LynxGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+        if (index.isValid() && index.row() < ItemCount())
+            setCurrentIndex(index);
+    }
+    event->accept();
+    showContextMenu(event->globalPos());
+}
+
+void LynxGrid::copySelection() {
+    const QList<int> rows = gridexport::selectedRows(*this);
+    if (rows.isEmpty())
+        return;
+    QApplication::clipboard()->setMimeData(gridexport::mimeData(*this, rows));
+}
+
+void LynxGrid::copyAll() {
+    const bool long_ = ItemCount() > quickRows;
+    if (long_)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    QApplication::clipboard()->setMimeData(gridexport::mimeData(*this, gridexport::allRows(*this)));
+    if (long_)
+        QApplication::restoreOverrideCursor();
+}
+
+void LynxGrid::reportUnwritable(const QString& path, const QString& reason) {
+    MessageBox::show(
+        this, tr("The file \"%1\" could not be written: %2").arg(QDir::toNativeSeparators(path), reason),
+        tr("Orvane Admin Panel"), MessageBox::Icon::Warning);
+}
+
+void LynxGrid::exportCsv() {
+    const QString path = SaveDialogs::saveFileName(
+        this, tr("Export to CSV"),
+        documentsPath(gridexport::proposedFileName(ExportInfo(), QStringLiteral("csv"))),
+        tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    WorkProgress progress(window(), tr("Exporting %1 rows to CSV...").arg(ItemCount()));
+    writeCsvFile(path, progress.callback());
+}
+
+bool LynxGrid::writeCsvFile(const QString& path, const WorkProgressFn& progress) {
+    // Written beside the target and renamed at the end, so a cancelled or failed export leaves nothing.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportUnwritable(path, file.errorString());
+        return false;
+    }
+    const WorkOutcome outcome = gridexport::writeCsv(*this, file, progress);
+    if (outcome == WorkOutcome::Done && file.commit())
+        return true;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    if (outcome != WorkOutcome::Stopped)
+        reportUnwritable(path, reason);
+    return false;
+}
+
+void LynxGrid::printRows() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(ExportInfo().title);
+    if (!SaveDialogs::choosePrinter(this, printer))
+        return;
+    WorkProgress progress(window(), tr("Printing %1 rows...").arg(ItemCount()));
+    const WorkOutcome outcome =
+        gridexport::printGrid(*this, printer, ExportInfo(), Clock::now(), progress.callback());
+    if (outcome == WorkOutcome::Stopped)
+        printer.abort();
+    else if (outcome == WorkOutcome::Failed)
+        MessageBox::show(this, tr("The list could not be printed."), tr("Orvane Admin Panel"),
+                         MessageBox::Icon::Warning);
+}
+
+void LynxGrid::savePdf() {
+    const QString path = SaveDialogs::saveFileName(
+        this, tr("Save as PDF"),
+        documentsPath(gridexport::proposedFileName(ExportInfo(), QStringLiteral("pdf"))),
+        tr("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    WorkProgress progress(window(), tr("Saving %1 rows as PDF...").arg(ItemCount()));
+    writePdfFile(path, progress.callback());
+}
+
+bool LynxGrid::writePdfFile(const QString& path, const WorkProgressFn& progress) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportUnwritable(path, file.errorString());
+        return false;
+    }
+    const LynxGridExportInfo info = ExportInfo();
+    WorkOutcome outcome;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setTitle(info.title);
+        writer.setCreator(tr("Orvane Admin Panel"));
+        outcome = gridexport::printGrid(*this, writer, info, Clock::now(), progress);
+    }
+    if (outcome == WorkOutcome::Done && file.commit())
+        return true;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    if (outcome != WorkOutcome::Stopped)
+        reportUnwritable(path, reason);
+    return false;
+}
+
+void LynxGrid::openFindBar() {
+    if (!m_findBar)
+        m_findBar = new LynxGridFindBar(this);
+    const bool long_ = ItemCount() > quickRows;
+    if (long_)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_model.prepareFind();
+    if (long_)
+        QApplication::restoreOverrideCursor();
+    m_findBar->open();
+}
+
+} // namespace orvane
