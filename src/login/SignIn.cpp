@@ -1,11 +1,11 @@
 #include "SignIn.h"
 
+#include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Json.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
-#include "platform/base/ValueText.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 

@@ -45,17 +45,16 @@ void frmAccounts::setGridExportInfo() {
         auto* grid = findChild<LynxGrid*>(QString::fromLatin1(named.grid));
         if (!grid)
             continue;
-        grid->setExportInfoProvider(
-            [this, title = QString::fromLatin1(named.title), dated = named.dated] {
-                LynxGridExportInfo info;
-                info.title = title;
-                info.storeName = m_profile.appName.isEmpty() ? m_profile.companyName : m_profile.appName;
-                if (dated) {
-                    info.from = dtpFromDate->date();
-                    info.to = dtpToDate->date();
-                }
-                return info;
-            });
+        grid->setExportInfoProvider([this, title = QString::fromLatin1(named.title), dated = named.dated] {
+            LynxGridExportInfo info;
+            info.title = title;
+            info.storeName = m_profile.appName.isEmpty() ? m_profile.companyName : m_profile.appName;
+            if (dated) {
+                info.from = dtpFromDate->date();
+                info.to = dtpToDate->date();
+            }
+            return info;
+        });
     }
 }
 

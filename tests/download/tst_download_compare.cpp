@@ -7,11 +7,11 @@
 #include "download/ItemsDownload.h"
 #include "download/OrdersDownload.h"
 #include "download/TableReplacement.h"
+#include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/net/Json.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
-#include "platform/base/ValueText.h"
 #include "web/ServiceAddress.h"
 
 #include <QJsonArray>

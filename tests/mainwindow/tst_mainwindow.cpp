@@ -220,7 +220,8 @@ private slots:
         // The same window reads the new file: the notifications that could be read are listed.
         click(*window, 10);
         QVERIFY(MessageBox::takeRecorded().isEmpty());
-        QVERIFY(part<LynxGrid>(*window, "Grid10")->ItemCount() >= 36 && part<LynxGrid>(*window, "Grid10")->ItemCount() < 40);
+        QVERIFY(part<LynxGrid>(*window, "Grid10")->ItemCount() >= 36 &&
+                part<LynxGrid>(*window, "Grid10")->ItemCount() < 40);
     }
 
     void damagedFile_declined_isToldOnlyOnce() {

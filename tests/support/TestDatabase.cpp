@@ -10,7 +10,9 @@ TestDatabase::TestDatabase() {
     createSchema(*m_db);
 }
 
-QString TestDatabase::path() const { return databasePathIn(m_dir.path()); }
+QString TestDatabase::path() const {
+    return databasePathIn(m_dir.path());
+}
 
 void TestDatabase::reopen() {
     m_db.reset();

@@ -8,7 +8,9 @@
 namespace orvane::test {
 
 // A test-only password for the throw-away files of the tests.
-inline QString testDbPassword() { return QStringLiteral("t3st-pw,;%"); }
+inline QString testDbPassword() {
+    return QStringLiteral("t3st-pw,;%");
+}
 
 // A fresh encrypted database file with the program's tables in its own temporary folder.
 class TestDatabase {

@@ -14,9 +14,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 2 || (args.size() == 2 && args.at(1).startsWith(u'-'))) {
-        std::fprintf(stderr, "usage: orvane-createdb [DATABASE_FILE]\n"
-                             "Creates an empty encrypted database keyed with DbPassword (from settings.ini beside\n"
-                             "this program or ORVANE_DBPASSWORD). Default file: Ferrow12.mdb beside this program.\n");
+        std::fprintf(stderr,
+                     "usage: orvane-createdb [DATABASE_FILE]\n"
+                     "Creates an empty encrypted database keyed with DbPassword (from settings.ini beside\n"
+                     "this program or ORVANE_DBPASSWORD). Default file: Ferrow12.mdb beside this program.\n");
         return 2;
     }
     const QString folder = QCoreApplication::applicationDirPath();

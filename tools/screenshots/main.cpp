@@ -212,7 +212,9 @@ int main(int argc, char* argv[]) {
     part<LynxGrid>(window, "Grid1")->setFocus();
     part<LynxGrid>(window, "Grid1")->selectRow(3);
     QMenu* menu = part<LynxGrid>(window, "Grid1")->createContextMenu();
-    menu->popup(part<LynxGrid>(window, "Grid1")->viewport()->mapToGlobal(part<LynxGrid>(window, "Grid1")->cellRect(3, 4).center()));
+    menu->popup(part<LynxGrid>(window, "Grid1")
+                    ->viewport()
+                    ->mapToGlobal(part<LynxGrid>(window, "Grid1")->cellRect(3, 4).center()));
     saveWithPopup(window, *menu, out + QStringLiteral("/grid-context-menu.png"));
     menu->close();
     delete menu;

@@ -4,13 +4,13 @@
 #include "Store.h"
 #include "TestServiceAccount.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QHash>
 #include <QList>
+#include <QUrlQuery>
 #include <chrono>
 #include <optional>
-#include <QUrlQuery>
 
 namespace standin {
 

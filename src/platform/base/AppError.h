@@ -25,6 +25,8 @@ inline QString errorBoxText(int number, const QString& description) {
     return QStringLiteral("Error ") + QString::number(number) + QChar(13) + QChar(u' ') + description;
 }
 
-inline QString errorBoxText(const AppError& error) { return errorBoxText(error.number(), error.description()); }
+inline QString errorBoxText(const AppError& error) {
+    return errorBoxText(error.number(), error.description());
+}
 
 } // namespace orvane

@@ -39,7 +39,8 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
     int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     auto guard = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
     if (rc != SQLITE_OK)
-        throw DbError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + QStringLiteral(": ") + path);
+        throw DbError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) +
+                              QStringLiteral(": ") + path);
     // Before the first read: a file that another program holds for a moment is waited for, not refused.
     sqlite3_busy_timeout(db, 5000);
 
@@ -85,7 +86,9 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
     return std::unique_ptr<Database>(new Database(guard.release(), path));
 }
 
-Database::~Database() { sqlite3_close_v2(m_db); }
+Database::~Database() {
+    sqlite3_close_v2(m_db);
+}
 
 void Database::close() {
     sqlite3_close_v2(m_db);
@@ -112,18 +115,27 @@ Recordset Database::openRecordset(const QString& sql, const QVariantList& params
     return Recordset(std::move(statement));
 }
 
-Statement Database::prepare(const QString& sql) { return Statement(m_db, sql, &m_damaged); }
+Statement Database::prepare(const QString& sql) {
+    return Statement(m_db, sql, &m_damaged);
+}
 
 bool Database::tableExists(const QString& table) {
-    Recordset rs = openRecordset(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
-                                                "COLLATE NOCASE"),
-                                 {table});
+    Recordset rs =
+        openRecordset(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                     "COLLATE NOCASE"),
+                      {table});
     return !rs.eof();
 }
 
-void Database::begin() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
-void Database::commit() { execute(QStringLiteral("COMMIT")); }
-void Database::rollback() { execute(QStringLiteral("ROLLBACK")); }
+void Database::begin() {
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+void Database::commit() {
+    execute(QStringLiteral("COMMIT"));
+}
+void Database::rollback() {
+    execute(QStringLiteral("ROLLBACK"));
+}
 
 Transaction::~Transaction() {
     if (!m_done) {

@@ -59,9 +59,13 @@ bool MessageBox::ask(QWidget* parent, const QString& text, const QString& title,
     return box.clickedButton() == yes;
 }
 
-void MessageBox::queueAnswer(bool yes) { g_answers.append(yes); }
+void MessageBox::queueAnswer(bool yes) {
+    g_answers.append(yes);
+}
 
-void MessageBox::setErrorHandler(ErrorHandler handler) { g_errorHandler = std::move(handler); }
+void MessageBox::setErrorHandler(ErrorHandler handler) {
+    g_errorHandler = std::move(handler);
+}
 
 void MessageBox::setRecording(bool on) {
     g_recording = on;
@@ -69,8 +73,12 @@ void MessageBox::setRecording(bool on) {
     g_answers.clear();
 }
 
-bool MessageBox::isRecording() { return g_recording; }
+bool MessageBox::isRecording() {
+    return g_recording;
+}
 
-QList<MessageBox::Shown> MessageBox::takeRecorded() { return std::exchange(g_recorded, {}); }
+QList<MessageBox::Shown> MessageBox::takeRecorded() {
+    return std::exchange(g_recorded, {});
+}
 
 } // namespace orvane

@@ -22,7 +22,8 @@ public:
         Icon icon = Icon::None;
     };
 
-    static void show(QWidget* parent, const QString& text, const QString& title = QString(), Icon icon = Icon::None);
+    static void show(QWidget* parent, const QString& text, const QString& title = QString(),
+                     Icon icon = Icon::None);
     // The error box: "Error ", the number, a carriage return, a blank and the description.
     static void showError(QWidget* parent, const AppError& error, const QString& title = QString(),
                           Icon icon = Icon::Critical);
