@@ -17,6 +17,7 @@
 #include "platform/net/HttpClient.h"
 #include "startup/StoreProfile.h"
 #include "store/Schema.h"
+#include "views/KeptOrderRows.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -129,6 +130,17 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
                QStringLiteral("the choice: ") + (d.storeMs <= d.storeKeepingIndexesMs
                                                      ? QStringLiteral("rebuilding is faster here")
                                                      : QStringLiteral("keeping is faster here")));
+    // Part of the parse + write above: My Orders' ready rows, made from the lines in the same transaction.
+    double keptMs = 0;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Transaction transaction(*db);
+        KeptOrderRows::rebuild(*db);
+        keptMs = msSince(timer);
+    }
+    report.add(QStringLiteral("Download: of which My Orders' ready rows (one per order, made before commit)"),
+               Report::ms(keptMs), Report::times(keptMs / engine) + QStringLiteral(" of engine"));
     report.add(
         QStringLiteral("Engine's limit (rows in memory, one prepared INSERT, one transaction, fresh file)"),
         Report::ms(engine));

@@ -7,6 +7,7 @@
 #include "platform/net/HttpClient.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
+#include "views/KeptOrderRows.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -95,6 +96,8 @@ TableDownloadPlan OrdersDownload::plan() {
     TableDownloadPlan plan{QStringLiteral("Inventory"), QStringLiteral("orders"),
                            QStringLiteral("order lines"), keys, write};
     plan.rebuildIndexes = true;
+    // My Orders' ready rows change with the lines, in the same transaction.
+    plan.beforeCommit = [](Database& db) { KeptOrderRows::rebuild(db); };
     return plan;
 }
 

@@ -48,21 +48,23 @@ void TableDownload::begin() {
     if (m_transaction)
         return;
     m_transaction = std::make_unique<Transaction>(m_db);
-    emptyTable(m_db, m_plan.table);
     if (m_plan.rebuildIndexes) {
         Recordset rs = m_db.openRecordset(
-            QStringLiteral(
-                "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql "
-                "IS NOT NULL"),
+            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger')"
+                           " AND tbl_name = ? AND sql IS NOT NULL"),
             {m_plan.table});
-        QStringList names;
+        QStringList drops;
         for (; !rs.eof(); rs.moveNext()) {
-            names << rs.value(0).toString();
-            m_indexes << rs.value(1).toString();
+            QString name = rs.value(1).toString();
+            drops << QStringLiteral("DROP %1 \"%2\"")
+                         .arg(rs.value(0).toString().toUpper(), name.replace(u'"', QStringLiteral("\"\"")));
+            m_dropped << rs.value(2).toString();
         }
-        for (const QString& name : names)
-            m_db.execute(QStringLiteral("DROP INDEX \"") + name + u'"');
+        for (const QString& drop : drops)
+            m_db.execute(drop);
     }
+    // Without triggers the engine empties a table at once instead of row by row.
+    emptyTable(m_db, m_plan.table);
     m_row = std::make_unique<RowWriter>(m_db, m_plan.table);
 }
 
@@ -80,31 +82,30 @@ void TableDownload::writeRecord(qsizetype number, bool isObject, const JsonScala
 DownloadResult TableDownload::finish() {
     if (!m_started)
         throw ServiceStatusError(0, m_plan.whatItHolds);
+    DownloadResult result;
     switch (m_stream.finish()) {
     case JsonArrayStream::Outcome::Unreadable:
         throw ReplyError::unreadable();
     case JsonArrayStream::Outcome::NotAnArray:
         throw ReplyError::notAList();
-    case JsonArrayStream::Outcome::Nothing: {
-        m_row.reset();
-        m_transaction.reset();
-        Transaction transaction(m_db);
-        emptyTable(m_db, m_plan.table);
-        transaction.commit();
-        return {DownloadResult::Kind::Emptied, 0};
-    }
+    case JsonArrayStream::Outcome::Nothing:
+        result.kind = DownloadResult::Kind::Emptied;
+        break;
     case JsonArrayStream::Outcome::Array:
+        result.rows = m_stream.records();
         break;
     }
     begin();
     m_row.reset();
-    for (const QString& sql : m_indexes)
+    for (const QString& sql : m_dropped)
         m_db.execute(sql);
+    if (m_plan.beforeCommit)
+        m_plan.beforeCommit(m_db);
     m_transaction->commit();
     m_transaction.reset();
-    if (m_observer)
-        m_observer->recordsWritten(m_stream.records(), m_plan.recordsAre);
-    return {DownloadResult::Kind::Replaced, m_stream.records()};
+    if (m_observer && result.kind == DownloadResult::Kind::Replaced)
+        m_observer->recordsWritten(result.rows, m_plan.recordsAre);
+    return result;
 }
 
 DownloadResult replaceTable(Database& db, TableDownloadPlan plan, const HttpReply& reply) {

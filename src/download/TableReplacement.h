@@ -36,7 +36,12 @@ struct TableDownloadPlan {
     QString recordsAre;     // "order lines": for the progress window
     QList<QByteArray> keys; // the members the writer reads
     RecordWriter write;
-    bool rebuildIndexes = false; // drop the table's indexes while writing and make them again before commit
+    // Drop the table's indexes and triggers while writing and make them again before commit: a million rows
+    // go in faster without them, and a trigger would run once per row.
+    bool rebuildIndexes = false;
+    // Runs inside the download's transaction once the table holds the reply (or is emptied), before commit:
+    // whatever is kept beside the table is made from the new rows here, so both change together.
+    std::function<void(Database&)> beforeCommit = nullptr;
 };
 
 // Replaces a table with what one reply holds, all or nothing, while the reply arrives: the old rows
@@ -68,7 +73,7 @@ private:
     JsonArrayStream m_stream;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
-    QStringList m_indexes; // the statements that make the dropped indexes again
+    QStringList m_dropped; // the statements that make the dropped indexes and triggers again
     bool m_started = false;
 };
 

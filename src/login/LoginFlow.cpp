@@ -20,7 +20,7 @@ namespace orvane {
 
 QString generalDateText(const QDateTime& moment) {
     const QLocale locale = QLocale::system();
-    const QString date = locale.toString(moment.date(), QLocale::ShortFormat);
+    QString date = locale.toString(moment.date(), QLocale::ShortFormat);
     if (moment.time() == QTime(0, 0))
         return date;
     return date + QLatin1Char(' ') + locale.toString(moment.time(), QLocale::ShortFormat);

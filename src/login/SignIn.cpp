@@ -27,7 +27,7 @@ StoreProfile recordSignIn(Database& db, const QJsonArray& stores, const QDateTim
         emptyTable(db, QStringLiteral("Users"));
         emptyTable(db, QStringLiteral("Login"));
         RowWriter users(db, QStringLiteral("Users"));
-        for (const QJsonValue& entry : stores) {
+        for (const auto& entry : stores) {
             const QJsonObject store = entry.toObject();
             const QVariant companyId = store.value(QStringLiteral("companyid")).toVariant();
             const QString appName = valueAsText(store.value(QStringLiteral("appname")).toVariant());

@@ -2,8 +2,6 @@
 
 #include "platform/widgets/LynxGrid.h"
 
-#include <algorithm>
-
 namespace orvane {
 
 void fillGrid(LynxGrid& grid, const QList<QStringList>& rows) {
@@ -31,16 +29,7 @@ void GridFiller::add(const QStringList& cells) {
         return;
     if (!m_started)
         start();
-    // AddItem takes a row's cells separated by tabs: one call stores the whole row instead of re-packing it
-    // once per cell. A cell that holds a tab itself goes in on its own.
-    if (std::none_of(cells.cbegin(), cells.cend(),
-                     [](const QString& cell) { return cell.contains(QLatin1Char('\t')); })) {
-        m_grid.AddItem(cells.join(QLatin1Char('\t')));
-        return;
-    }
-    const int row = m_grid.AddItem(cells.first());
-    for (int column = 1; column < cells.size(); ++column)
-        m_grid.setCellText(row, column, cells.at(column));
+    m_grid.addRow(cells);
 }
 
 void GridFiller::finish() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Colours.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -16,17 +18,18 @@ inline QColor paleOrange() {
 inline QColor darkOrange() {
     return QColor(0xB8, 0x6A, 0x0A);
 }
+// The window's own header blue, text grey and panel background, under the charts' names.
 inline QColor blue() {
-    return QColor(0x06, 0x69, 0xB3);
+    return colours::headerBlue();
 }
 inline QColor text() {
-    return QColor(0x40, 0x40, 0x40);
+    return colours::dark();
 }
 inline QColor gridLine() {
     return QColor(0xC8, 0xD6, 0xDE);
 }
 inline QColor panelBackground() {
-    return QColor(0xEE, 0xF7, 0xFB);
+    return colours::paleBlue();
 }
 
 // Calibri, as the rest of the window (Carlito stands in for it where Calibri is not installed).

@@ -9,7 +9,7 @@ namespace orvane {
 QString sendAndRecordNotification(Database& db, HttpClient& client, PushChannel& channel,
                                   const OutgoingNotification& notification) {
     channel.send(client, notification.storeId, notification.title, notification.message);
-    const QString id = nextNotificationId(db).value_or(notification.heldId);
+    QString id = nextNotificationId(db).value_or(notification.heldId);
     recordNotification(db, {textToNumber(id), notification.title, notification.message, notification.today});
     return id;
 }

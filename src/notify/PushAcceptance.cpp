@@ -16,13 +16,13 @@ QString reportedFailure(const QByteArray& body) {
     if (!doc.isObject())
         return QString();
     const QJsonObject result = doc.object();
-    const QString error = result.value(QStringLiteral("error")).toString();
+    QString error = result.value(QStringLiteral("error")).toString();
     if (!error.isEmpty())
         return error;
     if (result.value(QStringLiteral("failure")).toDouble() > 0) {
         const QJsonArray results = result.value(QStringLiteral("results")).toArray();
-        for (const QJsonValue& entry : results) {
-            const QString entryError = entry.toObject().value(QStringLiteral("error")).toString();
+        for (const auto& entry : results) {
+            QString entryError = entry.toObject().value(QStringLiteral("error")).toString();
             if (!entryError.isEmpty())
                 return entryError;
         }

@@ -44,7 +44,7 @@ QString refusalForStatus(const QString& status, const ServiceAccount& account) {
 // general status (UNAUTHENTICATED, PERMISSION_DENIED...).
 QString reportedCode(const QJsonObject& error) {
     const QJsonArray details = error.value(QStringLiteral("details")).toArray();
-    for (const QJsonValue& detail : details) {
+    for (const auto& detail : details) {
         const QString code = detail.toObject().value(QStringLiteral("errorCode")).toString();
         if (!code.isEmpty())
             return code;

@@ -1,5 +1,7 @@
 #include "MyOrdersView.h"
 
+#include "KeptOrderRows.h"
+
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -12,6 +14,11 @@ GridRows MyOrdersView::rows() {
 }
 
 void MyOrdersView::forEachRow(const std::function<void(const QStringList&)>& take) {
+    if (!KeptOrderRows::forEachRow(m_db, take))
+        forEachRowFromLines(take);
+}
+
+void MyOrdersView::forEachRowFromLines(const std::function<void(const QStringList&)>& take) {
     Recordset rs = m_db.openRecordset(QStringLiteral(
         "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
         " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"

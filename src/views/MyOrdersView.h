@@ -54,8 +54,11 @@ public:
     GridRows rows();
     // The same rows handed over one at a time, newest order first, so that a long list is never held
     // whole as texts (a million order lines make hundreds of thousands of orders). The statement runs
-    // before the first row is handed over, so a failing statement hands over nothing.
+    // before the first row is handed over, so a failing statement hands over nothing. The rows come from
+    // those kept at download time (KeptOrderRows) while they are current, else from the order lines.
     void forEachRow(const std::function<void(const QStringList&)>& take);
+    // The same rows grouped from the order lines by the list's statement, whatever is kept.
+    void forEachRowFromLines(const std::function<void(const QStringList&)>& take);
 
 private:
     Database& m_db;

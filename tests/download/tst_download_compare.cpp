@@ -87,7 +87,7 @@ void referenceStore(Database& db, const QString& table, const QByteArray& body, 
     Transaction transaction(db);
     emptyTable(db, table);
     RowWriter row(db, table);
-    for (const QJsonValue& record : parsed->toArray()) {
+    for (const auto& record : parsed->toArray()) {
         if (!record.isObject())
             throw std::runtime_error("not an object");
         row.addNew();

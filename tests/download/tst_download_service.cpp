@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(observer.lastRecords, qint64(30000));
         QCOMPARE(observer.recordsAre, u"order lines"_qs);
         QVERIFY(observer.progressCalls > 1);
-        QVERIFY(observer.lastBytes > 30000 * 200);
+        QVERIFY(observer.lastBytes > qint64(30000) * 200);
         const QStringList before = contents(t.db(), u"Inventory"_qs);
 
         observer = RecordingObserver();

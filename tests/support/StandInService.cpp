@@ -56,7 +56,7 @@ QString textOf(const QJsonValue& value) {
 }
 
 QJsonValue flagOf(const QJsonArray& rows, const QString& idKey, const QString& id) {
-    for (const QJsonValue& row : rows)
+    for (const auto& row : rows)
         if (textOf(row.toObject().value(idKey)) == id)
             return row.toObject().value(u"sFlag"_s);
     return QJsonValue(QJsonValue::Undefined);
@@ -310,14 +310,14 @@ QJsonArray StandInService::pushes() const {
 QList<RecordedRequest> StandInService::requests() const {
     QList<RecordedRequest> list;
     const QJsonArray records = QJsonDocument::fromJson(control("GET", "requests")).array();
-    for (const QJsonValue& value : records) {
+    for (const auto& value : records) {
         const QJsonObject o = value.toObject();
         RecordedRequest r;
         r.method = o.value(u"method"_s).toString().toLatin1();
         r.target = o.value(u"target"_s).toString().toLatin1();
         r.path = o.value(u"path"_s).toString().toLatin1();
         r.query = o.value(u"query"_s).toString().toLatin1();
-        for (const QJsonValue& h : o.value(u"headers"_s).toArray())
+        for (const auto& h : o.value(u"headers"_s).toArray())
             r.headers.append(
                 {h.toArray().at(0).toString().toLatin1(), h.toArray().at(1).toString().toLatin1()});
         r.body = QByteArray::fromBase64(o.value(u"body"_s).toString().toLatin1());

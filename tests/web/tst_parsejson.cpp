@@ -73,7 +73,7 @@ private slots:
         const auto value = ParseJson("[12, 1.5, -0, 1e3, 12345678901234567890]");
         QVERIFY(value && value->isArray());
         const QJsonArray a = value->toArray();
-        for (const QJsonValue& v : a)
+        for (const auto& v : a)
             QVERIFY(v.isDouble());
         QCOMPARE(a.at(0).toDouble(), 12.0);
         QCOMPARE(a.at(1).toDouble(), 1.5);

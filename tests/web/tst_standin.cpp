@@ -66,7 +66,7 @@ private slots:
         QHash<QString, QSet<QString>> ordersOfCustomer;
         QDate oldest = QDate::currentDate();
         QDate newest;
-        for (const QJsonValue& value : lines) {
+        for (const auto& value : lines) {
             const QJsonObject line = value.toObject();
             for (const QString& member :
                  {u"entrydate"_s, u"vchno"_s, u"name"_s, u"address1"_s, u"address2"_s, u"city"_s, u"mobile"_s,

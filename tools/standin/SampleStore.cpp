@@ -135,7 +135,7 @@ OrderLineWriter::OrderLineWriter(quint32 seed, qint64 lines, const QDate& today,
       m_customers(spread == Spread::Years ? 3000
                                           : int(std::max<qint64>(8, std::min<qint64>(lines / 12, 200000)))),
       m_days(spread == Spread::Years ? 730 : 60) {
-    for (const QJsonValue& value : items) {
+    for (const auto& value : items) {
         const QJsonObject o = value.toObject();
         auto text = [&](const QString& key) {
             const QJsonValue v = o.value(key);

@@ -215,7 +215,7 @@ bool JsonArrayStream::Private::readBatchWithParseJson(const char* text, size_t s
     if (elements.isEmpty() && mustHoldOne)
         return false;
     fallbackTexts.resize(keys.size());
-    for (const QJsonValue& element : elements) {
+    for (const auto& element : elements) {
         std::fill(members.begin(), members.end(), JsonScalar());
         const bool isObject = element.isObject();
         if (isObject) {

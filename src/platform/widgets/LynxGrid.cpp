@@ -90,6 +90,10 @@ int LynxGrid::AddItem(const QString& vstrItem, int, bool, bool, bool, bool, long
     return m_model.addRow(vstrItem.split(QLatin1Char('\t')));
 }
 
+int LynxGrid::addRow(const QStringList& cells) {
+    return m_model.addRow(cells);
+}
+
 int LynxGrid::resolveRow(int row) const {
     const int count = ItemCount();
     if (count == 0)

@@ -47,6 +47,8 @@ public:
                   bool bLocked = false);
     int AddItem(const QString& vstrItem, int vRow = -1, bool vbRowChecked = false, bool vbMarkAsNew = false,
                 bool vbRowLocked = false, bool vbRowVisible = true, long vRowData = 0);
+    // One row from its cells as they are (a cell may hold a tab): AddItem without joining and splitting.
+    int addRow(const QStringList& cells);
     QString CellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
     void Clear();
@@ -137,6 +139,9 @@ protected:
 private:
     void showContextMenu(const QPoint& globalPos);
     void reportUnwritable(const QString& path, const QString& reason);
+    // Writes a file through `write` beside the target and renames it at the end, so a cancelled or failed
+    // export leaves nothing; says why a failure failed (not a cancel). True once the file is in place.
+    bool saveFile(const QString& path, const std::function<WorkOutcome(QIODevice&)>& write);
     int resolveRow(int row) const;
     bool isButtonCell(const QModelIndex& index) const;
     void applyColumnWidths();

@@ -114,14 +114,13 @@ void LynxGrid::exportCsv() {
     writeCsvFile(path, progress.callback());
 }
 
-bool LynxGrid::writeCsvFile(const QString& path, const WorkProgressFn& progress) {
-    // Written beside the target and renamed at the end, so a cancelled or failed export leaves nothing.
+bool LynxGrid::saveFile(const QString& path, const std::function<WorkOutcome(QIODevice&)>& write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         reportUnwritable(path, file.errorString());
         return false;
     }
-    const WorkOutcome outcome = gridexport::writeCsv(*this, file, progress);
+    const WorkOutcome outcome = write(file);
     if (outcome == WorkOutcome::Done && file.commit())
         return true;
     const QString reason = file.errorString();
@@ -129,6 +128,10 @@ bool LynxGrid::writeCsvFile(const QString& path, const WorkProgressFn& progress)
     if (outcome != WorkOutcome::Stopped)
         reportUnwritable(path, reason);
     return false;
+}
+
+bool LynxGrid::writeCsvFile(const QString& path, const WorkProgressFn& progress) {
+    return saveFile(path, [&](QIODevice& file) { return gridexport::writeCsv(*this, file, progress); });
 }
 
 void LynxGrid::printRows() {
@@ -158,27 +161,15 @@ void LynxGrid::savePdf() {
 }
 
 bool LynxGrid::writePdfFile(const QString& path, const WorkProgressFn& progress) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportUnwritable(path, file.errorString());
-        return false;
-    }
-    const LynxGridExportInfo info = ExportInfo();
-    WorkOutcome outcome;
-    {
+    return saveFile(path, [&](QIODevice& file) {
+        const LynxGridExportInfo info = ExportInfo();
         QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setTitle(info.title);
         writer.setCreator(tr("Orvane Admin Panel"));
-        outcome = gridexport::printGrid(*this, writer, info, Clock::now(), progress);
-    }
-    if (outcome == WorkOutcome::Done && file.commit())
-        return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    if (outcome != WorkOutcome::Stopped)
-        reportUnwritable(path, reason);
-    return false;
+        // The writer ends its document when it goes, before the file is committed.
+        return gridexport::printGrid(*this, writer, info, Clock::now(), progress);
+    });
 }
 
 void LynxGrid::openFindBar() {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+namespace orvane {
+
+class Database;
+
+// My Orders' rows kept ready beside Inventory: one row per order with the texts of the grid's cells, in
+// the list's order. Grouping a million order lines takes seconds; reading the kept rows takes a fraction of
+// that. They are written in the same transaction as the lines they come from (the orders download), so they
+// always equal what the list's own statement gives over Inventory. Any other write to Inventory (an
+// earlier version of the program, a repair that copies the lines) marks them out of date through triggers
+// on Inventory; then they are rebuilt at start-up, and until then the list falls back to its statement.
+class KeptOrderRows {
+public:
+    // True when the kept rows exist and nothing has written Inventory since they were made.
+    static bool current(Database& db);
+    // Makes the kept rows again from Inventory, with their tables and triggers where the file lacks them.
+    // Call it inside a transaction: the rows and the mark that they are current go in together.
+    static void rebuild(Database& db);
+    // Rebuilds in its own transaction when they are not current. False when that failed (a read-only
+    // file, say): the list then keeps using its statement.
+    static bool ensureCurrent(Database& db);
+    // The kept rows in the list's order, cells as MyOrdersView::Column; false (nothing handed over) when
+    // they are not current.
+    static bool forEachRow(Database& db, const std::function<void(const QStringList&)>& take);
+};
+
+} // namespace orvane

@@ -1,0 +1,201 @@
+// My Orders' ready rows, kept beside the order lines, always give what the list's own statement gives over
+// the lines: after a download, after a failed one, after anyone else writes the lines, and for a file
+// written before the rows were kept.
+#include "OrderLines.h"
+#include "TestDatabase.h"
+#include "download/DownloadErrors.h"
+#include "download/OrdersDownload.h"
+#include "platform/net/HttpClient.h"
+#include "views/KeptOrderRows.h"
+#include "views/MyOrdersView.h"
+
+#include <QTest>
+#include <random>
+
+using namespace orvane;
+using orvane::test::addLines;
+using orvane::test::day;
+using orvane::test::TestDatabase;
+
+namespace {
+
+QByteArray line(const char* date, const char* vchno, const char* name, const char* status, const char* qty,
+                const char* price, const char* city = R"("Pune")", const char* remarks = R"("")") {
+    return QByteArray(R"({"entrydate":)") + date + R"(,"vchno":)" + vchno + R"(,"name":)" + name +
+           R"(,"address1":"1 Main St","address2":"","city":)" + city + R"(,"mobile":"98450","remarks":)" +
+           remarks + R"(,"itemid":1,"itemname":"Tea","batchid":1,"batchno":"","itemgroupid":2,)" +
+           R"("itemgroupname":"Drinks","qty":)" + qty + R"(,"saleprice":)" + price + R"(,"mrp":0,"status":)" +
+           status + "}";
+}
+
+// Every grouping case that has gone wrong somewhere: names that differ only in case, empty and missing
+// names, one day, a month's and a year's last day, a status that differs on one line of an order, an
+// order without a number, texts with tabs and non-ASCII letters, amounts that round.
+QByteArray trickyReply() {
+    const QByteArrayList lines = {
+        line(R"("2021-01-31")", "17", R"("Asha")", R"("Pending")", "1", "100"),
+        line(R"("2021-01-31")", "17", R"("ASHA")", R"("pending")", "2", "0.1"),
+        line(R"("2021-01-31")", "17", R"("Asha")", R"("Delivered")", "1", "0.2"),
+        line(R"("2021-02-01")", "18", R"("")", R"("Pending")", "1.5", "3.333"),
+        line(R"("2021-02-01")", "18", "null", R"("Pending")", "1", "1"),
+        line(R"("2021-02-01")", "19", R"("Ünïcödé ✓")", R"("Pending")", "1", "19.995", R"("pune")"),
+        line(R"("2021-02-01")", "19", R"("ünïcödé ✓")", R"("Pending")", "1", "0.005", R"("PUNE")"),
+        line(R"("2020-12-31")", "null", R"("Dev")", R"("Pending")", "1", "5"),
+        line(R"("2020-12-30")", "null", R"("Dev")", R"("Pending")", "1", "5"),
+        line(R"("2021-02-01")", "20", R"("tab\there")", R"("Cancelled")", "-1", "12.5", R"("Pune")",
+             R"("ring\ttwice")"),
+        line(R"("2021-02-01")", "20", R"("tab\there")", R"("Cancelled")", "3", "1e3", R"("Pune")",
+             R"("ring\ttwice")"),
+        line(R"("2021-02-02")", "17", R"("Asha")", R"("Pending")", "1", "1"),
+    };
+    return "[" + lines.join(",\n") + "]";
+}
+
+// A bigger store with few distinct values, so that many lines share an order and many orders a name.
+QByteArray generatedReply(int lines, quint32 seed) {
+    std::mt19937 random(seed);
+    const QList<const char*> names = {R"("Asha")", R"("asha")", R"("")", "null", R"("Dev")", R"("DEV ")"};
+    const QList<const char*> statuses = {R"("Pending")", R"("pending")", R"("Delivered")"};
+    const QList<const char*> dates = {R"("2021-01-31")", R"("2021-02-01")", R"("2020-02-29")",
+                                      R"("2020-12-31")"};
+    QByteArrayList out;
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray number = QByteArray::number(1 + random() % 60);
+        const QByteArray qty = QByteArray::number(1 + random() % 5);
+        const QByteArray price = QByteArray::number(double(random() % 100000) / 100, 'f', 2);
+        out << line(dates[random() % dates.size()], number.constData(), names[random() % names.size()],
+                    statuses[random() % statuses.size()], qty.constData(), price.constData());
+    }
+    return "[" + out.join(",") + "]";
+}
+
+void download(Database& db, const QByteArray& body) {
+    OrdersDownload::store(db, HttpReply{200, body});
+}
+
+GridRows keptRows(Database& db) {
+    GridRows rows;
+    if (!KeptOrderRows::forEachRow(db, [&rows](const QStringList& row) { rows.append(row); }))
+        qFatal("the kept rows are not current");
+    return rows;
+}
+
+GridRows statementRows(Database& db) {
+    GridRows rows;
+    MyOrdersView(db).forEachRowFromLines([&rows](const QStringList& row) { rows.append(row); });
+    return rows;
+}
+
+void compareRows(const GridRows& kept, const GridRows& statement) {
+    QCOMPARE(kept.size(), statement.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        QVERIFY2(kept[i] == statement[i], qPrintable(QStringLiteral("row %1\n kept:      %2\n statement: %3")
+                                                         .arg(i + 1)
+                                                         .arg(kept[i].join(u'|'), statement[i].join(u'|'))));
+}
+
+} // namespace
+
+class TestKeptOrderRows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void afterDownload_sameRowsAsTheStatement_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("tricky groupings") << trickyReply();
+        QTest::newRow("generated store") << generatedReply(3000, 11);
+        QTest::newRow("empty list") << QByteArray("[]");
+    }
+    void afterDownload_sameRowsAsTheStatement() {
+        QFETCH(QByteArray, reply);
+        TestDatabase t;
+        download(t.db(), reply);
+        QVERIFY(KeptOrderRows::current(t.db()));
+        compareRows(keptRows(t.db()), statementRows(t.db()));
+        // What the list shows is the kept rows.
+        compareRows(MyOrdersView(t.db()).rows(), keptRows(t.db()));
+        // And they stay so for the next run of the program.
+        t.reopen();
+        QVERIFY(KeptOrderRows::current(t.db()));
+        compareRows(keptRows(t.db()), statementRows(t.db()));
+    }
+
+    void trickyGroupings_giveTheExpectedOrders() {
+        TestDatabase t;
+        download(t.db(), trickyReply());
+        const GridRows rows = keptRows(t.db());
+        QStringList numbers;
+        for (const QStringList& row : rows)
+            numbers << row.at(MyOrdersView::OrderNo);
+        // 17 on two days, Asha's "Delivered" line on its own; 18's empty and missing names apart; 19's
+        // names differ in the case of non-ASCII letters only, which the engine's comparison tells apart
+        // (its cities differ in ASCII case only: one group each); the orders without a number show "0".
+        QCOMPARE(numbers, (QStringList{u"20"_qs, u"19"_qs, u"19"_qs, u"18"_qs, u"18"_qs, u"17"_qs, u"17"_qs,
+                                       u"17"_qs, u"0"_qs, u"0"_qs}));
+    }
+
+    void writeByAnyoneElse_listFallsBackUntilRebuilt_data() {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("insert")
+            << u"INSERT INTO Inventory (\"Date\", TransactionType, VchNo, FarmerName, Qty,"
+               " BasicAmount) VALUES ('2021-03-01', 'Order', 99, 'New', 1, 7)"_qs;
+        QTest::newRow("update") << u"UPDATE Inventory SET FarmerName = 'Changed' WHERE VchNo = 18"_qs;
+        QTest::newRow("delete") << u"DELETE FROM Inventory WHERE VchNo = 17"_qs;
+        QTest::newRow("delete all") << u"DELETE FROM Inventory"_qs;
+    }
+    void writeByAnyoneElse_listFallsBackUntilRebuilt() {
+        QFETCH(QString, write);
+        TestDatabase t;
+        download(t.db(), trickyReply());
+        const GridRows before = keptRows(t.db());
+        t.db().execute(write);
+
+        QVERIFY(!KeptOrderRows::current(t.db()));
+        const GridRows after = statementRows(t.db());
+        QVERIFY(after != before);
+        compareRows(MyOrdersView(t.db()).rows(), after);
+
+        QVERIFY(KeptOrderRows::ensureCurrent(t.db()));
+        QVERIFY(KeptOrderRows::current(t.db()));
+        compareRows(keptRows(t.db()), after);
+    }
+
+    void fileWithoutKeptRows_isRebuiltFromItsLines() {
+        TestDatabase t; // a file as earlier versions made it: the lines and no kept rows
+        addLines(t.db(), {{.date = day(2021, 1, 5), .vchNo = 17, .name = u"Asha"_qs, .qty = 1, .amount = 4},
+                          {.date = day(2021, 1, 5), .vchNo = 17, .name = u"asha"_qs, .qty = 2, .amount = 6},
+                          {.date = day(2021, 1, 4), .vchNo = 18, .qty = 1, .amount = 1}});
+        QVERIFY(!KeptOrderRows::current(t.db()));
+        const GridRows expected = statementRows(t.db());
+        compareRows(MyOrdersView(t.db()).rows(), expected);
+
+        QVERIFY(KeptOrderRows::ensureCurrent(t.db()));
+        t.reopen();
+        QVERIFY(KeptOrderRows::current(t.db()));
+        compareRows(keptRows(t.db()), expected);
+    }
+
+    void failedDownload_keepsLinesAndRowsTogether() {
+        TestDatabase t;
+        download(t.db(), generatedReply(500, 3));
+        const GridRows before = keptRows(t.db());
+        // Cut part way, after many complete lines were written.
+        const QByteArray cut = generatedReply(800, 4).chopped(40);
+        QVERIFY_THROWS_EXCEPTION(ReplyError, download(t.db(), cut));
+        QVERIFY(KeptOrderRows::current(t.db()));
+        compareRows(keptRows(t.db()), before);
+        compareRows(statementRows(t.db()), before);
+    }
+
+    void nothingFromTheService_emptiesLinesAndRows() {
+        TestDatabase t;
+        download(t.db(), trickyReply());
+        download(t.db(), "null");
+        QVERIFY(KeptOrderRows::current(t.db()));
+        QVERIFY(keptRows(t.db()).isEmpty());
+        QVERIFY(statementRows(t.db()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeptOrderRows)
+#include "tst_keptorderrows.moc"
