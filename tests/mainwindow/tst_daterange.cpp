@@ -1,3 +1,4 @@
+#include "SignedInWindow.h"
 #include "TestDatabase.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/base/Clock.h"
@@ -18,14 +19,6 @@
 using namespace orvane;
 
 namespace {
-
-StoreProfile sampleProfile() {
-    StoreProfile profile;
-    profile.userId = profile.companyId = 105;
-    profile.appName = QStringLiteral("Corner Grocer");
-    profile.companyName = QStringLiteral("Corner Grocer Ltd");
-    return profile;
-}
 
 // The access key letters of a window's labels and buttons, in lower case.
 QStringList accessKeys(const QWidget& window) {
@@ -52,14 +45,7 @@ class TestDateRange : public QObject {
     Settings m_settings;
     QStringList m_ran;
 
-    std::unique_ptr<frmAccounts> openWindow() {
-        auto window = std::make_unique<frmAccounts>(m_store->db(), m_settings, sampleProfile());
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
-        return window;
-    }
+    std::unique_ptr<frmAccounts> openWindow() { return test::openMainWindow(m_store->db(), m_settings); }
 
 private slots:
     void initTestCase() {

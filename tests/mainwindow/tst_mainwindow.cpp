@@ -1,4 +1,5 @@
 #include "DamagedFile.h"
+#include "SignedInWindow.h"
 #include "TestDatabase.h"
 #include "WindowParts.h"
 #include "mainwindow/frmAccounts.h"
@@ -27,17 +28,6 @@ namespace {
 const QColor white(0xFF, 0xFF, 0xFF);
 const QColor grey(0x80, 0x80, 0x80);
 
-StoreProfile sampleProfile() {
-    StoreProfile profile;
-    profile.userId = 105;
-    profile.companyId = 105;
-    profile.appName = QStringLiteral("Corner Grocer");
-    profile.companyName = QStringLiteral("Corner Grocer Ltd");
-    profile.minimumOrder = QStringLiteral("150.00");
-    profile.deliveryCharges = QString();
-    return profile;
-}
-
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -47,13 +37,8 @@ class TestMainWindow : public QObject {
     Settings m_settings;
     QStringList m_ran;
 
-    std::unique_ptr<frmAccounts> openWindow(const StoreProfile& profile = sampleProfile()) {
-        auto window = std::make_unique<frmAccounts>(m_store->db(), m_settings, profile);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
-        return window;
+    std::unique_ptr<frmAccounts> openWindow(const StoreProfile& profile = test::sampleProfile()) {
+        return test::openMainWindow(m_store->db(), m_settings, profile);
     }
 
     void click(frmAccounts& window, int entry) {
@@ -330,6 +315,16 @@ private slots:
         QCOMPARE(part<LynxGrid>(*window, "Grid7")->TotalText(1),
                  QString()); // no number column: an empty totals line
         QCOMPARE(part<LynxGrid>(*window, "Grid2")->TotalText(1), u"0"_qs);
+    }
+
+    // Copies, files and printouts of every list are headed with its title and the store's name.
+    void everyGrid_hasATitleForItsExports() {
+        auto window = openWindow();
+        for (const LynxGrid* grid : window->findChildren<LynxGrid*>()) {
+            const LynxGridExportInfo info = grid->ExportInfo();
+            QVERIFY2(!info.title.isEmpty(), qPrintable(grid->objectName()));
+            QCOMPARE(info.storeName, u"Corner Grocer"_qs);
+        }
     }
 };
 

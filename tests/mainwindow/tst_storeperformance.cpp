@@ -1,4 +1,5 @@
 #include "../views/OrderLines.h"
+#include "SignedInWindow.h"
 #include "TestDatabase.h"
 #include "mainwindow/PerformanceChart.h"
 #include "mainwindow/PerformanceCharts.h"
@@ -128,18 +129,7 @@ class TestStorePerformancePanel : public QObject {
     Settings m_settings;
     QStringList m_ran;
 
-    std::unique_ptr<frmAccounts> openWindow() {
-        StoreProfile profile;
-        profile.userId = 105;
-        profile.companyId = 105;
-        profile.appName = QStringLiteral("Corner Grocer");
-        auto window = std::make_unique<frmAccounts>(m_store->db(), m_settings, profile);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
-        return window;
-    }
+    std::unique_ptr<frmAccounts> openWindow() { return test::openMainWindow(m_store->db(), m_settings); }
 
 private slots:
     void initTestCase() {
