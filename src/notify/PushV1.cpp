@@ -45,7 +45,7 @@ QString refusalForStatus(const QString& status, const ServiceAccount& account) {
 QString reportedCode(const QJsonObject& error) {
     const QJsonArray details = error.value(QStringLiteral("details")).toArray();
     for (const auto& detail : details) {
-        const QString code = detail.toObject().value(QStringLiteral("errorCode")).toString();
+        QString code = detail.toObject().value(QStringLiteral("errorCode")).toString();
         if (!code.isEmpty())
             return code;
     }

@@ -24,7 +24,7 @@ constexpr int kFileAccess = 75;
 constexpr int kBadFileFormat = 321;
 
 // A key file is a few kilobytes; anything far larger is not one.
-constexpr qint64 kMaxKeyFileSize = 1024 * 1024;
+constexpr qint64 kMaxKeyFileSize = qint64(1024) * 1024;
 
 [[noreturn]] void refuse(int number, const QString& path, const QString& what) {
     ERR_clear_error();

@@ -349,14 +349,14 @@ private slots:
         grid.savePdf();
         const QStringList pages = pdfPages(path);
         QVERIFY2(pages.size() >= 2, "pdftotext (poppler-utils) must be installed");
-        const QString first = pages.first();
+        const QString& first = pages.first();
         for (const QString& expected :
              {u"My Orders"_qs, u"Corner Grocer"_qs, u"From 01-05-2026 to 14-05-2026"_qs,
               u"Printed 14-05-2026 14:05"_qs, u"Customer 0"_qs, u"Page 1 of %1"_qs.arg(pages.size())})
             QVERIFY2(first.contains(expected), qPrintable(expected + u" not in:\n"_qs + first));
         QVERIFY(QRegularExpression(u"Date\\s+Name\\s+Qty\\s+Value"_qs).match(first).hasMatch());
         QVERIFY(!first.contains(u"spare"_qs));
-        const QString last = pages.last();
+        const QString& last = pages.last();
         QVERIFY(QRegularExpression(u"Date\\s+Name\\s+Qty\\s+Value"_qs).match(last).hasMatch());
         QVERIFY(last.contains(u"Customer 149"_qs));
         QVERIFY(QRegularExpression(u"150\\s+300"_qs).match(last).hasMatch());

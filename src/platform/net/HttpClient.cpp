@@ -323,7 +323,7 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
         throw HttpError(HttpErrorReplyTooLarge,
                         QStringLiteral("The reply from %1 is larger than %2 MiB, so the request was stopped.")
                             .arg(host)
-                            .arg(d->maximumReplySize / (1024 * 1024)));
+                            .arg(d->maximumReplySize / (qint64(1024) * 1024)));
     case Stop::None:
     case Stop::ReaderFailed:
         break;
@@ -339,7 +339,7 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
         throw HttpError(HttpErrorReplyTooLarge,
                         QStringLiteral("The reply from %1 is larger than %2 MiB, so the request was stopped.")
                             .arg(host)
-                            .arg(d->maximumReplySize / (1024 * 1024)));
+                            .arg(d->maximumReplySize / (qint64(1024) * 1024)));
 
     // A connection that ends early without an error still leaves fewer bytes than announced.
     const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
