@@ -31,6 +31,8 @@ MemoryFigures memoryWithAllOrders(const QString& dbPath, const QString& password
 
     MemoryFigures f;
     f.baseMiB = residentMiB();
+    QElapsedTimer timer;
+    timer.start();
     if (streamed) {
         GridFiller filler(*window.findChild<LynxGrid*>(QStringLiteral("Grid1")));
         MyOrdersView(*db).forEachRow([&](const QStringList& row) { filler.add(row); });
@@ -40,6 +42,7 @@ MemoryFigures memoryWithAllOrders(const QString& dbPath, const QString& password
         fillGrid(*window.findChild<LynxGrid*>(QStringLiteral("Grid1")), rows);
     }
     QApplication::processEvents();
+    f.loadMs = msSince(timer);
     f.peakMiB = peakResidentMiB();
     f.afterMiB = residentMiB();
     f.orders = window.findChild<LynxGrid*>(QStringLiteral("Grid1"))->ItemCount();
@@ -58,9 +61,10 @@ MemoryFigures memoryInChild(const QString& dbPath, const QString& password, bool
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         throw std::runtime_error("the memory child failed");
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 5 || words.first() != "MEMORY")
+    if (words.size() != 6 || words.first() != "MEMORY")
         throw std::runtime_error("the memory child said nothing usable");
-    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toInt()};
+    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toInt(),
+            words[5].toDouble()};
 }
 
 } // namespace orvane::bench

@@ -9,6 +9,7 @@ struct MemoryFigures {
     double peakMiB = 0;  // the process's peak resident size during the load
     double afterMiB = 0; // resident once the grid holds every order
     int orders = 0;
+    double loadMs = 0; // the rows read and the grid filled and painted, in a process that did nothing else
 };
 
 // In this process (a fresh one): the main window on the file, then My Orders with every order.

@@ -180,12 +180,18 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
                        .arg(m.orders)
                        .arg(streamed ? QStringLiteral("streamed into the grid")
                                      : QStringLiteral("list, then fillGrid")),
-                   QStringLiteral("peak %1 MiB (window alone %2, after %3)")
+                   QStringLiteral("peak %1 MiB (window alone %2, after %3); loaded in %4")
                        .arg(m.peakMiB, 0, 'f', 0)
                        .arg(m.baseMiB, 0, 'f', 0)
-                       .arg(m.afterMiB, 0, 'f', 0),
+                       .arg(m.afterMiB, 0, 'f', 0)
+                       .arg(Report::ms(m.loadMs)),
                    QString(),
                    QStringLiteral("<= 300 MB resident: ") + Report::verdict(m.peakMiB * 1.048576 <= 300));
+        // What the panel does, timed where nothing before it (a long list to clear, a heap left by the
+        // download) weighs on it.
+        if (streamed && lines >= 1000000)
+            report.target(QStringLiteral("view_my_orders_fresh_process_") + size, m.loadMs, 1000,
+                          m.loadMs <= 1000);
     }
 
     const auto [outside, inside] = startToLogin(dbPath, dir + QStringLiteral("/start-%1").arg(lines), runs);
@@ -205,7 +211,7 @@ int main(int argc, char* argv[]) {
         const MemoryFigures m =
             memoryWithAllOrders(args.value(2), qEnvironmentVariable("ORVANE_BENCH_PASSWORD"),
                                 args.value(3) == QStringLiteral("stream"));
-        std::printf("MEMORY %.1f %.1f %.1f %d\n", m.baseMiB, m.peakMiB, m.afterMiB, m.orders);
+        std::printf("MEMORY %.1f %.1f %.1f %d %.1f\n", m.baseMiB, m.peakMiB, m.afterMiB, m.orders, m.loadMs);
         return 0;
     }
     QList<qint64> sizes{10000, 100000, 1000000};

@@ -31,7 +31,9 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
     if (mode == OpenMode::Existing && !exists)
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("Could not find the database file ") + path);
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // The handle is only ever used from the thread that opened it (the window's), so the engine takes no
+    // lock per call: with one, every column read of a long list paid for a lock and an unlock.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::CreateNew)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;

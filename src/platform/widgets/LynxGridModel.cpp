@@ -94,8 +94,10 @@ int LynxGridModel::addRow(const QStringList& cells) {
     endFind();
     storedRowsChanged();
     const int maxCells = static_cast<int>(m_columns.size());
+    // Only number columns show a total; a list of names is not read as numbers.
     for (qsizetype i = 0; i < cells.size() && i < maxCells; ++i)
-        m_columns[i].total += textToNumber(cells.at(i));
+        if (m_columns[i].dataType == TypeNumber)
+            m_columns[i].total += textToNumber(cells.at(i));
     if (!m_live)
         return static_cast<int>(m_rows.appendRow(cells, maxCells));
     const int row = itemCount();
@@ -127,7 +129,8 @@ QStringList LynxGridModel::rowTexts(int row) const {
 
 void LynxGridModel::setCellText(int row, int column, const QString& text) {
     const QString old = m_rows.setCell(viewRowToStored(row), column, text);
-    const double change = textToNumber(text) - textToNumber(old);
+    const double change =
+        m_columns[column].dataType == TypeNumber ? textToNumber(text) - textToNumber(old) : 0.0;
     m_columns[column].total += change;
     if (m_filtered)
         m_viewTotals[static_cast<size_t>(column)] += change;
