@@ -35,7 +35,7 @@ MemoryFigures memoryWithAllOrders(const QString& dbPath, const QString& password
     timer.start();
     if (streamed) {
         GridFiller filler(*window.findChild<LynxGrid*>(QStringLiteral("Grid1")));
-        MyOrdersView(*db).forEachRow([&](const QStringList& row) { filler.add(row); });
+        MyOrdersView(*db).forEachRowUtf8([&](std::span<const QByteArrayView> row) { filler.add(row); });
         filler.finish();
     } else {
         const GridRows rows = MyOrdersView(*db).rows();

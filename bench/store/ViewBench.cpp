@@ -93,7 +93,7 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
          nullptr,
          [&](LynxGrid& grid) {
              GridFiller filler(grid);
-             myOrders.forEachRow([&](const QStringList& row) { filler.add(row); });
+             myOrders.forEachRowUtf8([&](std::span<const QByteArrayView> row) { filler.add(row); });
              filler.finish();
          }},
         {QStringLiteral("Dashboard customers (Grid0)"), window.findChild<LynxGrid*>(QStringLiteral("Grid0")),

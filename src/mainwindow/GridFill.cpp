@@ -32,6 +32,14 @@ void GridFiller::add(const QStringList& cells) {
     m_grid.addRow(cells);
 }
 
+void GridFiller::add(std::span<const QByteArrayView> cells) {
+    if (cells.empty())
+        return;
+    if (!m_started)
+        start();
+    m_grid.addRow(cells);
+}
+
 void GridFiller::finish() {
     if (!m_started)
         start();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <span>
 
 namespace orvane {
 
@@ -24,6 +25,7 @@ public:
     GridFiller& operator=(const GridFiller&) = delete;
 
     void add(const QStringList& cells);
+    void add(std::span<const QByteArrayView> cells);
     void finish();
 
 private:

@@ -92,18 +92,28 @@ bool KeptOrderRows::ensureCurrent(Database& db) {
     }
 }
 
-bool KeptOrderRows::forEachRow(Database& db, const std::function<void(const QStringList&)>& take) {
+bool KeptOrderRows::forEachRowUtf8(Database& db,
+                                   const std::function<void(std::span<const QByteArrayView>)>& take) {
     if (!current(db))
         return false;
     Statement rows = db.prepare(
         QStringLiteral("SELECT %1 FROM %2 ORDER BY Seq").arg(QString::fromUtf16(kCellColumns), kRowsTable));
-    QStringList row(MyOrdersView::Count);
+    std::array<QByteArrayView, MyOrdersView::Count> row{};
     while (rows.step()) {
         for (size_t i = 0; i < kKeptCells.size(); ++i)
-            row[kKeptCells[i]] = QString::fromUtf8(rows.columnUtf8(static_cast<int>(i)));
+            row[kKeptCells[i]] = rows.columnUtf8(static_cast<int>(i));
         take(row);
     }
     return true;
+}
+
+bool KeptOrderRows::forEachRow(Database& db, const std::function<void(const QStringList&)>& take) {
+    QStringList texts(MyOrdersView::Count);
+    return forEachRowUtf8(db, [&](std::span<const QByteArrayView> row) {
+        for (size_t i = 0; i < row.size(); ++i)
+            texts[qsizetype(i)] = QString::fromUtf8(row[i]);
+        take(texts);
+    });
 }
 
 } // namespace orvane

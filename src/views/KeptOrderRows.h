@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <span>
 
 namespace orvane {
 
@@ -26,6 +27,10 @@ public:
     // The kept rows in the list's order, cells as MyOrdersView::Column; false (nothing handed over) when
     // they are not current.
     static bool forEachRow(Database& db, const std::function<void(const QStringList&)>& take);
+    // The same cells as the engine holds them (UTF-8), valid during the call only: a long list goes
+    // into the grid without a round trip through QString.
+    static bool forEachRowUtf8(Database& db,
+                               const std::function<void(std::span<const QByteArrayView>)>& take);
 };
 
 } // namespace orvane

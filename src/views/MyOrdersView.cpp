@@ -5,6 +5,8 @@
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
+#include <array>
+
 namespace orvane {
 
 GridRows MyOrdersView::rows() {
@@ -16,6 +18,20 @@ GridRows MyOrdersView::rows() {
 void MyOrdersView::forEachRow(const std::function<void(const QStringList&)>& take) {
     if (!KeptOrderRows::forEachRow(m_db, take))
         forEachRowFromLines(take);
+}
+
+void MyOrdersView::forEachRowUtf8(const std::function<void(std::span<const QByteArrayView>)>& take) {
+    if (KeptOrderRows::forEachRowUtf8(m_db, take))
+        return;
+    std::array<QByteArray, Count> bytes;
+    std::array<QByteArrayView, Count> cells{};
+    forEachRowFromLines([&](const QStringList& row) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = row.at(qsizetype(i)).toUtf8();
+            cells[i] = bytes[i];
+        }
+        take(cells);
+    });
 }
 
 void MyOrdersView::forEachRowFromLines(const std::function<void(const QStringList&)>& take) {

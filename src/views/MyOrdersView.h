@@ -4,6 +4,7 @@
 #include "ViewTexts.h"
 
 #include <functional>
+#include <span>
 
 namespace orvane {
 
@@ -57,6 +58,9 @@ public:
     // before the first row is handed over, so a failing statement hands over nothing. The rows come from
     // those kept at download time (KeptOrderRows) while they are current, else from the order lines.
     void forEachRow(const std::function<void(const QStringList&)>& take);
+    // The same rows as UTF-8 cells, valid during the call only: what the grid stores, without a round
+    // trip through QString for a list read from the kept rows.
+    void forEachRowUtf8(const std::function<void(std::span<const QByteArrayView>)>& take);
     // The same rows grouped from the order lines by the list's statement, whatever is kept.
     void forEachRowFromLines(const std::function<void(const QStringList&)>& take);
 

@@ -53,6 +53,40 @@ private slots:
             QCOMPARE(rowOf(streamed, row), rowOf(listed, row));
     }
 
+    // Rows read as UTF-8 bytes go in as the same cells, totals and all, as the same rows as texts.
+    void utf8Rows_sameGridAsTexts() {
+        const QList<QStringList> rows{{u"05-01-2021"_qs, u"Asha\tPatel"_qs, u"3.5"_qs},
+                                      {u"04-01-2021"_qs, u"Zoë \u2713"_qs, u"-1"_qs},
+                                      {u"unit\x1fseparator"_qs, QString(), u"1e3"_qs},
+                                      {QString(), u"12"_qs, u"Rs 10"_qs},
+                                      {u"short row"_qs}};
+        const auto build = [](LynxGrid& grid) {
+            grid.AddColumn(u"Date"_qs, 1000);
+            grid.AddColumn(u"Name"_qs, 1000);
+            grid.AddColumn(u"Qty"_qs, 1000, 4, LynxGrid::TypeNumber);
+            grid.setTotalsLine(true);
+        };
+        LynxGrid texts;
+        build(texts);
+        fillGrid(texts, rows);
+        LynxGrid bytes;
+        build(bytes);
+        GridFiller filler(bytes);
+        for (const QStringList& row : rows) {
+            QList<QByteArray> utf8;
+            for (const QString& cell : row)
+                utf8 << cell.toUtf8();
+            const QList<QByteArrayView> cells(utf8.cbegin(), utf8.cend());
+            filler.add(std::span<const QByteArrayView>(cells.constData(), size_t(cells.size())));
+        }
+        filler.finish();
+        QCOMPARE(bytes.ItemCount(), texts.ItemCount());
+        for (int row = 0; row < texts.ItemCount(); ++row)
+            QCOMPARE(rowOf(bytes, row), rowOf(texts, row));
+        for (int column = 0; column < texts.ColumnCount(); ++column)
+            QCOMPARE(bytes.TotalText(column), texts.TotalText(column));
+    }
+
     void newFill_replacesTheRowsBefore() {
         LynxGrid grid;
         addColumns(grid);

@@ -80,6 +80,18 @@ GridRows keptRows(Database& db) {
     return rows;
 }
 
+// What the list hands the grid as UTF-8 cells, read back as texts.
+GridRows utf8Rows(Database& db) {
+    GridRows rows;
+    MyOrdersView(db).forEachRowUtf8([&rows](std::span<const QByteArrayView> cells) {
+        QStringList row;
+        for (const QByteArrayView cell : cells)
+            row << QString::fromUtf8(cell);
+        rows.append(row);
+    });
+    return rows;
+}
+
 GridRows statementRows(Database& db) {
     GridRows rows;
     MyOrdersView(db).forEachRowFromLines([&rows](const QStringList& row) { rows.append(row); });
@@ -112,8 +124,9 @@ private slots:
         download(t.db(), reply);
         QVERIFY(KeptOrderRows::current(t.db()));
         compareRows(keptRows(t.db()), statementRows(t.db()));
-        // What the list shows is the kept rows.
+        // What the list shows is the kept rows, as texts and as the grid's UTF-8 cells.
         compareRows(MyOrdersView(t.db()).rows(), keptRows(t.db()));
+        compareRows(utf8Rows(t.db()), keptRows(t.db()));
         // And they stay so for the next run of the program.
         t.reopen();
         QVERIFY(KeptOrderRows::current(t.db()));
@@ -154,6 +167,7 @@ private slots:
         const GridRows after = statementRows(t.db());
         QVERIFY(after != before);
         compareRows(MyOrdersView(t.db()).rows(), after);
+        compareRows(utf8Rows(t.db()), after);
 
         QVERIFY(KeptOrderRows::ensureCurrent(t.db()));
         QVERIFY(KeptOrderRows::current(t.db()));

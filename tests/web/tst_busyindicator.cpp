@@ -67,11 +67,15 @@ private slots:
             QDialog* progress = busy.progressWindow();
             if (!progress)
                 return;
-            // The Escape goes where a person's key press would go: to the widget with the keyboard focus.
+            // The Escape goes where a person's key press would go: to the widget with the keyboard focus,
+            // once the window has it (on a busy machine activation can come a moment after showing; a window
+            // that never takes the focus lets the request run into its time-out, and the test fails).
             QWidget* focus = QApplication::focusWidget();
             focusedWhenUp = focus && focus->window() == progress && QApplication::activeWindow() == progress;
+            if (!focusedWhenUp)
+                return;
             presser.stop();
-            QTest::keyClick(focus ? focus : progress, Qt::Key_Escape);
+            QTest::keyClick(focus, Qt::Key_Escape);
         });
         presser.start();
         try {

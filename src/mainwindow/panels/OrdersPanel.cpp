@@ -42,7 +42,9 @@ void OrdersPanel::GetLoadGrid1() {
     // the rows shown before; a failure part way leaves the rows added so far.
     withErrorBox(this, viewErrorBox(), [this] {
         GridFiller filler(*Grid1);
-        MyOrdersView(m_context.db).forEachRow([&filler](const QStringList& row) { filler.add(row); });
+        MyOrdersView(m_context.db).forEachRowUtf8([&filler](std::span<const QByteArrayView> row) {
+            filler.add(row);
+        });
         filler.finish();
     });
 }

@@ -28,6 +28,23 @@ qsizetype GridRowStore::appendRow(const QStringList& cells, int maxCells) {
     return rowCount() - 1;
 }
 
+qsizetype GridRowStore::appendRow(std::span<const QByteArrayView> cells, int maxCells) {
+    const auto start = m_buffer.size();
+    const size_t count = std::min<size_t>(cells.size(), size_t(std::max(maxCells, 0)));
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            m_buffer.append(separator);
+        const qsizetype at = m_buffer.size();
+        m_buffer.append(cells[i]);
+        for (char* c = m_buffer.data() + at; c != m_buffer.data() + m_buffer.size(); ++c)
+            if (*c == separator)
+                *c = ' ';
+    }
+    m_start.push_back(static_cast<quint64>(start));
+    m_length.push_back(static_cast<quint32>(m_buffer.size() - start));
+    return rowCount() - 1;
+}
+
 QByteArrayView GridRowStore::rowBytes(qsizetype row) const {
     return QByteArrayView(m_buffer.constData() + m_start[row], m_length[row]);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <vector>
 
 namespace orvane {
@@ -14,6 +15,8 @@ public:
     qsizetype rowCount() const { return static_cast<qsizetype>(m_start.size()); }
     // Appends a row; cells past maxCells are dropped. Returns the new row's index.
     qsizetype appendRow(const QStringList& cells, int maxCells);
+    // The same from cells that are UTF-8 already (a list read from the database as bytes).
+    qsizetype appendRow(std::span<const QByteArrayView> cells, int maxCells);
     QString cell(qsizetype row, int column) const;
     // Replaces one cell and returns the text it held.
     QString setCell(qsizetype row, int column, const QString& text);

@@ -94,6 +94,10 @@ int LynxGrid::addRow(const QStringList& cells) {
     return m_model.addRow(cells);
 }
 
+int LynxGrid::addRow(std::span<const QByteArrayView> cells) {
+    return m_model.addRow(cells);
+}
+
 int LynxGrid::resolveRow(int row) const {
     const int count = ItemCount();
     if (count == 0)

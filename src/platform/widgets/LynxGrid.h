@@ -49,6 +49,8 @@ public:
                 bool vbRowLocked = false, bool vbRowVisible = true, long vRowData = 0);
     // One row from its cells as they are (a cell may hold a tab): AddItem without joining and splitting.
     int addRow(const QStringList& cells);
+    // The same from UTF-8 cells, stored without a round trip through QString.
+    int addRow(std::span<const QByteArrayView> cells);
     QString CellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
     void Clear();

@@ -90,14 +90,25 @@ void LynxGridModel::storedRowsChanged() {
     m_foundNeedle.clear();
 }
 
-int LynxGridModel::addRow(const QStringList& cells) {
+namespace {
+
+double cellNumber(const QString& text) {
+    return textToNumber(text);
+}
+double cellNumber(QByteArrayView utf8) {
+    return textToFiniteNumber(std::string_view(utf8.data(), size_t(utf8.size()))).value_or(0.0);
+}
+
+} // namespace
+
+template <typename Cells> int LynxGridModel::addCells(const Cells& cells) {
     endFind();
     storedRowsChanged();
     const int maxCells = static_cast<int>(m_columns.size());
     // Only number columns show a total; a list of names is not read as numbers.
-    for (qsizetype i = 0; i < cells.size() && i < maxCells; ++i)
+    for (qsizetype i = 0; i < qsizetype(cells.size()) && i < maxCells; ++i)
         if (m_columns[i].dataType == TypeNumber)
-            m_columns[i].total += textToNumber(cells.at(i));
+            m_columns[i].total += cellNumber(cells[size_t(i)]);
     if (!m_live)
         return static_cast<int>(m_rows.appendRow(cells, maxCells));
     const int row = itemCount();
@@ -108,6 +119,14 @@ int LynxGridModel::addRow(const QStringList& cells) {
     if (m_totalsLine)
         emit dataChanged(index(m_shownItems, 0), index(m_shownItems, columnCount() - 1));
     return row;
+}
+
+int LynxGridModel::addRow(const QStringList& cells) {
+    return addCells(cells);
+}
+
+int LynxGridModel::addRow(std::span<const QByteArrayView> cells) {
+    return addCells(cells);
 }
 
 QStringList LynxGridModel::rowTexts(int row) const {

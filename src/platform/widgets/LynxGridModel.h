@@ -47,6 +47,7 @@ public:
 
     // Adds a stored row (and ends a find, so the new row shows). Returns its stored index.
     int addRow(const QStringList& cells);
+    int addRow(std::span<const QByteArrayView> cells);
     // Every stored row, in view or not.
     int itemCount() const { return static_cast<int>(m_rows.rowCount()); }
     // Rows addressed by their place in the view.
@@ -82,6 +83,7 @@ private:
     void endFind();
     void storedRowsChanged();
     double columnTotal(int column) const;
+    template <typename Cells> int addCells(const Cells& cells);
 
     QList<LynxGridColumn> m_columns;
     GridRowStore m_rows;
