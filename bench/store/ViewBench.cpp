@@ -132,7 +132,6 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
          [&](const QDate& f, const QDate& t) { return topCustomers.rows(f, t, today); }},
     };
 
-    double listFillMs = 0;
     for (const ViewCase& view : cases) {
         struct Range {
             QString name;
@@ -171,10 +170,8 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
                 }
             }
             const double total = bestRows + bestFill;
-            // Streamed rows and fill are one pass: measured against the bare statement plus the list's fill.
-            const double rowsPart = view.streamFill ? total - listFillMs : bestRows;
-            if (!view.streamFill)
-                listFillMs = bestFill;
+            // Streamed rows and fill are one pass: the whole of it against the bare statement.
+            const double rowsPart = view.streamFill ? total : bestRows;
             const bool met = lines <= 100000 ? total <= 150 : rowsPart <= 1.2 * bare;
             const QString value = view.streamFill ? QStringLiteral("%1 (rows and fill in one pass; bare %2)")
                                                         .arg(Report::ms(total), Report::ms(bare))
@@ -193,7 +190,7 @@ void measureViews(Report& report, Database& db, frmAccounts& window, const QDate
             report.add(
                 QStringLiteral("%1, %2: %3 rows").arg(view.name, range.name).arg(resultRows), value,
                 Report::times(rowsPart / std::max(bare, 0.001)) +
-                    (view.streamFill ? QStringLiteral(" of bare (less the list's fill)")
+                    (view.streamFill ? QStringLiteral(" of bare (rows and fill)")
                                      : QStringLiteral(" of bare")),
                 (lines <= 100000 ? QStringLiteral("<= 150 ms: ") : QStringLiteral("rows <= 1.2x bare: ")) +
                     Report::verdict(met));
