@@ -1,5 +1,7 @@
 #include "GridRowStore.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -34,11 +36,10 @@ qsizetype GridRowStore::appendRow(std::span<const QByteArrayView> cells, int max
     for (size_t i = 0; i < count; ++i) {
         if (i > 0)
             m_buffer.append(separator);
-        const qsizetype at = m_buffer.size();
         m_buffer.append(cells[i]);
-        for (char* c = m_buffer.data() + at; c != m_buffer.data() + m_buffer.size(); ++c)
-            if (*c == separator)
-                *c = ' ';
+        // As for texts: a separator inside a cell becomes a blank.
+        char* const end = m_buffer.data() + m_buffer.size();
+        std::replace(end - cells[i].size(), end, separator, ' ');
     }
     m_start.push_back(static_cast<quint64>(start));
     m_length.push_back(static_cast<quint32>(m_buffer.size() - start));
