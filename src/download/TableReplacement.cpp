@@ -119,6 +119,9 @@ DownloadResult downloadTable(Database& db, HttpClient& client, const QByteArray&
                              TableDownloadPlan plan) {
     const QString kept = keptText(plan.whatItHolds);
     try {
+        // Busy until the table is written and committed, not only until the last byte: for a long reply,
+        // making the indexes and the ready rows again takes seconds after it.
+        const BusyScope busy(client.progressObserver());
         TableDownload download(db, std::move(plan), client.progressObserver());
         jsonDownload(client, url, download);
         return download.finish();

@@ -1,4 +1,7 @@
 #include "StandInService.h"
+#include "TestDatabase.h"
+#include "download/OrdersDownload.h"
+#include "download/TableReplacement.h"
 #include "platform/widgets/BusyIndicator.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
@@ -6,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -115,6 +119,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             HttpError, jsonDownload(client, ServiceAddress(m_service->settings()).allOrders(u"105"_s)));
         QVERIFY(clickedWhileBusy);
+        QCoreApplication::processEvents();
+        QCOMPARE(clicks, 0);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    // A download still writes after the reply's last byte (the indexes, My Orders' ready rows, the commit):
+    // the pointer stays busy until that is done, and a click made meanwhile is dropped, not run afterwards.
+    void downloadWritingAfterTheLastByte_staysBusyAndDropsInput() {
+        QWidget window;
+        auto* button = new QPushButton(u"Refresh"_s, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+        BusyIndicator busy(&window);
+        HttpClient client(m_service->settings().trustedCertificates);
+        client.setProgressObserver(&busy);
+        test::TestDatabase t;
+
+        TableDownloadPlan plan = OrdersDownload::plan();
+        bool busyWhileWriting = false;
+        const auto makeRows = plan.beforeCommit;
+        plan.beforeCommit = [&](Database& db) {
+            makeRows(db);
+            busyWhileWriting = QApplication::overrideCursor() != nullptr;
+            // What the window system hands over once the program listens again: a click on Refresh.
+            const QPoint centre = button->rect().center();
+            const QPointF global = button->mapToGlobal(QPointF(centre));
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(button,
+                                            new QMouseEvent(type, QPointF(centre), global, Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress
+                                                                ? Qt::MouseButtons(Qt::LeftButton)
+                                                                : Qt::MouseButtons(Qt::NoButton),
+                                                            Qt::NoModifier));
+        };
+        const DownloadResult result = downloadTable(
+            t.db(), client, ServiceAddress(m_service->settings()).allOrders(u"105"_s), std::move(plan));
+        QVERIFY(result.rows > 0);
+        QVERIFY(busyWhileWriting);
+        QVERIFY(!QApplication::overrideCursor());
         QCoreApplication::processEvents();
         QCOMPARE(clicks, 0);
 

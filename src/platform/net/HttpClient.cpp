@@ -80,24 +80,6 @@ HttpError transportError(QNetworkReply::NetworkError error, const QString& host,
     }
 }
 
-// Tells the observer that a request is over on every path out of send().
-class ObserverGuard {
-public:
-    explicit ObserverGuard(HttpProgressObserver* observer) : m_observer(observer) {
-        if (m_observer)
-            m_observer->requestStarted();
-    }
-    ~ObserverGuard() {
-        if (m_observer)
-            m_observer->requestFinished();
-    }
-    ObserverGuard(const ObserverGuard&) = delete;
-    ObserverGuard& operator=(const ObserverGuard&) = delete;
-
-private:
-    HttpProgressObserver* m_observer;
-};
-
 } // namespace
 
 struct HttpClient::Private {
@@ -198,7 +180,7 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
     if (scheme == u"https")
         request.setSslConfiguration(d->sslConfiguration());
 
-    ObserverGuard guard(d->observer);
+    const BusyScope guard(d->observer);
     std::unique_ptr<QNetworkReply> reply;
     if (method == "GET" && body.isEmpty())
         reply.reset(d->manager.get(request));

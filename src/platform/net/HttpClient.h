@@ -58,6 +58,26 @@ public:
     virtual bool handlesUserInput() const { return false; }
 };
 
+// Tells an observer that work is under way from its start until the scope ends, on every path out of it.
+// Scopes nest: a request inside a longer piece of work (a download that still writes after the last byte)
+// keeps the observer busy until the outer scope ends.
+class BusyScope {
+public:
+    explicit BusyScope(HttpProgressObserver* observer) : m_observer(observer) {
+        if (m_observer)
+            m_observer->requestStarted();
+    }
+    ~BusyScope() {
+        if (m_observer)
+            m_observer->requestFinished();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    HttpProgressObserver* m_observer;
+};
+
 // Takes a reply's body piece by piece while it arrives, so that a large reply is never held whole.
 class ReplyReader {
 public:

@@ -46,8 +46,8 @@ BusyIndicator::BusyIndicator(QWidget* window) : m_window(window) {
 
 BusyIndicator::~BusyIndicator() {
     if (m_busy) {
-        m_depth = 1;
-        requestFinished();
+        m_depth = 0;
+        endBusy();
     }
     delete m_dialog;
 }
@@ -95,8 +95,21 @@ void BusyIndicator::showProgress() {
 }
 
 void BusyIndicator::requestFinished() {
-    if (m_depth == 0 || --m_depth > 0)
+    if (m_depth == 0)
         return;
+    if (m_depth == 1) {
+        m_showTimer.stop();
+        // Clicks and keys that came while work held the window (writing the table after the last byte,
+        // say) are handed over only when the event loop runs again: drop them now, with the filter still
+        // on, instead of running them once the work is done.
+        QCoreApplication::processEvents();
+    }
+    if (--m_depth > 0)
+        return;
+    endBusy();
+}
+
+void BusyIndicator::endBusy() {
     m_busy = false;
     m_showTimer.stop();
     qApp->removeEventFilter(this);

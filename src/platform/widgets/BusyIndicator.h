@@ -40,6 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void endBusy();
     void showProgressWindow();
     void showProgress();
     bool belongsToProgressWindow(QObject* object) const;
