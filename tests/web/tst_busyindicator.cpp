@@ -18,6 +18,25 @@ using namespace orvane;
 using namespace orvane::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// A window with a Refresh button that counts its clicks, and a client whose requests keep the window busy.
+struct BusyWindow {
+    explicit BusyWindow(const QString& trustedCertificates) : busy(&window), client(trustedCertificates) {
+        button = new QPushButton(u"Refresh"_s, &window);
+        QObject::connect(button, &QPushButton::clicked, button, [this] { ++clicks; });
+        window.show();
+        client.setProgressObserver(&busy);
+    }
+    QWidget window;
+    QPushButton* button = nullptr;
+    int clicks = 0;
+    BusyIndicator busy;
+    HttpClient client;
+};
+
+} // namespace
+
 class TestBusyIndicator : public QObject {
     Q_OBJECT
     std::unique_ptr<StandInService> m_service;
@@ -94,50 +113,36 @@ private slots:
 
     void clicksOnTheWindowDuringARequest_areSwallowed() {
         m_service->answerNothing(StandInEndpoint::Orders);
-        QWidget window;
-        auto* button = new QPushButton(u"Refresh"_s, &window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        int clicks = 0;
-        connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
-        BusyIndicator busy(&window);
-        HttpClient client(m_service->settings().trustedCertificates);
-        client.setProgressObserver(&busy);
+        BusyWindow w(m_service->settings().trustedCertificates);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
         bool clickedWhileBusy = false;
         QTimer::singleShot(0, this, [&] {
-            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::mouseClick(w.button, Qt::LeftButton);
             clickedWhileBusy = true;
         });
         QTimer canceller;
         canceller.setInterval(20);
         connect(&canceller, &QTimer::timeout, this, [&] {
-            if (clickedWhileBusy && busy.progressWindow())
-                busy.progressWindow()->reject();
+            if (clickedWhileBusy && w.busy.progressWindow())
+                w.busy.progressWindow()->reject();
         });
         canceller.start();
         QVERIFY_THROWS_EXCEPTION(
-            HttpError, jsonDownload(client, ServiceAddress(m_service->settings()).allOrders(u"105"_s)));
+            HttpError, jsonDownload(w.client, ServiceAddress(m_service->settings()).allOrders(u"105"_s)));
         QVERIFY(clickedWhileBusy);
         QCoreApplication::processEvents();
-        QCOMPARE(clicks, 0);
+        QCOMPARE(w.clicks, 0);
 
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(clicks, 1);
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QCOMPARE(w.clicks, 1);
     }
 
     // A download still writes after the reply's last byte (the indexes, My Orders' ready rows, the commit):
     // the pointer stays busy until that is done, and a click made meanwhile is dropped, not run afterwards.
     void downloadWritingAfterTheLastByte_staysBusyAndDropsInput() {
-        QWidget window;
-        auto* button = new QPushButton(u"Refresh"_s, &window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        int clicks = 0;
-        connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
-        BusyIndicator busy(&window);
-        HttpClient client(m_service->settings().trustedCertificates);
-        client.setProgressObserver(&busy);
+        BusyWindow w(m_service->settings().trustedCertificates);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         test::TestDatabase t;
 
         TableDownloadPlan plan = OrdersDownload::plan();
@@ -147,10 +152,10 @@ private slots:
             makeRows(db);
             busyWhileWriting = QApplication::overrideCursor() != nullptr;
             // What the window system hands over once the program listens again: a click on Refresh.
-            const QPoint centre = button->rect().center();
-            const QPointF global = button->mapToGlobal(QPointF(centre));
+            const QPoint centre = w.button->rect().center();
+            const QPointF global = w.button->mapToGlobal(QPointF(centre));
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(button,
+                QCoreApplication::postEvent(w.button,
                                             new QMouseEvent(type, QPointF(centre), global, Qt::LeftButton,
                                                             type == QEvent::MouseButtonPress
                                                                 ? Qt::MouseButtons(Qt::LeftButton)
@@ -158,15 +163,15 @@ private slots:
                                                             Qt::NoModifier));
         };
         const DownloadResult result = downloadTable(
-            t.db(), client, ServiceAddress(m_service->settings()).allOrders(u"105"_s), std::move(plan));
+            t.db(), w.client, ServiceAddress(m_service->settings()).allOrders(u"105"_s), std::move(plan));
         QVERIFY(result.rows > 0);
         QVERIFY(busyWhileWriting);
         QVERIFY(!QApplication::overrideCursor());
         QCoreApplication::processEvents();
-        QCOMPARE(clicks, 0);
+        QCOMPARE(w.clicks, 0);
 
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(clicks, 1);
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QCOMPARE(w.clicks, 1);
     }
 
     void finishedRequest_restoresThePointerAndHidesTheWindow() {
