@@ -3,6 +3,7 @@
 #include "PushAcceptance.h"
 #include "PushMessage.h"
 #include "ServiceAccount.h"
+#include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Json.h"
 #include "web/ServiceAddress.h"
@@ -34,11 +35,7 @@ bool isHeaderSafe(const QByteArray& token) {
 
 // A text from the token endpoint, fit for a message: one short line.
 QString shortText(const QString& text) {
-    QString out;
-    for (QChar c : text)
-        out += c.isPrint() ? c : QChar(u' ');
-    out = out.simplified();
-    return out.size() > 200 ? out.left(200) + QStringLiteral("...") : out;
+    return oneLineText(text, 200);
 }
 
 [[noreturn]] void tokenRefused(int status, const ServiceAccount& account, const QJsonObject& reply) {

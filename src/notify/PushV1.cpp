@@ -3,6 +3,7 @@
 #include "PushAcceptance.h"
 #include "PushMessage.h"
 #include "ServiceAccount.h"
+#include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Json.h"
 #include "web/ServiceAddress.h"
@@ -17,11 +18,7 @@ namespace {
 
 // A text from the service, fit for a message: one line of at most 300 characters.
 QString shortText(const QString& text) {
-    QString out;
-    for (QChar c : text)
-        out += c.isPrint() ? c : QChar(u' ');
-    out = out.simplified();
-    return out.size() > 300 ? out.left(300) + QStringLiteral("...") : out;
+    return oneLineText(text, 300);
 }
 
 QString refusalForStatus(const QString& status, const ServiceAccount& account) {

@@ -41,26 +41,18 @@ QStringList accessKeys(const QWidget& window) {
 class TestDateRange : public QObject {
     Q_OBJECT
 
-    test::TestDatabase* m_store = nullptr;
-    Settings m_settings;
-    QStringList m_ran;
+    test::MainWindowFixture m;
 
-    std::unique_ptr<frmAccounts> openWindow() { return test::openMainWindow(m_store->db(), m_settings); }
+    std::unique_ptr<frmAccounts> openWindow() { return m.openWindow(); }
 
 private slots:
-    void initTestCase() {
-        MessageBox::setRecording(true);
-        frmAccounts::setDispatchObserver([this](const QString& name) { m_ran.append(name); });
-    }
+    void initTestCase() { m.start(); }
     void init() {
-        m_store = new test::TestDatabase;
-        m_ran.clear();
+        m.newStore();
+        // Tests here move the clock: each starts from the fixture's day again.
         Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5)));
     }
-    void cleanup() {
-        delete m_store;
-        m_store = nullptr;
-    }
+    void cleanup() { m.endStore(); }
 
     void presets_data() {
         QTest::addColumn<QDate>("today");
@@ -108,21 +100,21 @@ private slots:
         auto window = openWindow();
         QCOMPARE(window->cboRange->currentText(), u"Today"_qs);
         QTest::mouseClick(window->cmdSideBar[4], Qt::LeftButton);
-        m_ran.clear();
+        m.ran.clear();
         window->cboRange->setFocus();
         QTest::keyClick(window->cboRange, Qt::Key_Up); // from Today there is nothing above
-        QVERIFY(m_ran.isEmpty());
+        QVERIFY(m.ran.isEmpty());
         QTest::keyClick(window->cboRange, Qt::Key_Down); // Yesterday
         QCOMPARE(window->dtpFromDate->date(), QDate(2027, 3, 30));
         QCOMPARE(window->dtpToDate->date(), QDate(2027, 3, 30));
-        QCOMPARE(m_ran, QStringList{u"GetLoadGrid4"_qs});
+        QCOMPARE(m.ran, QStringList{u"GetLoadGrid4"_qs});
         QCOMPARE(window->cboRange->currentText(), u"Yesterday"_qs);
 
-        m_ran.clear();
+        m.ran.clear();
         window->cboRange->choose(DatePreset::LastMonth);
         QCOMPARE(window->dtpFromDate->date(), QDate(2027, 2, 1));
         QCOMPARE(window->dtpToDate->date(), QDate(2027, 2, 28));
-        QCOMPARE(m_ran, QStringList{u"GetLoadGrid4"_qs});
+        QCOMPARE(m.ran, QStringList{u"GetLoadGrid4"_qs});
         QCOMPARE(window->findChild<LynxGrid*>(u"Grid4"_qs)->ExportInfo().from, QDate(2027, 2, 1));
         QCOMPARE(window->findChild<LynxGrid*>(u"Grid4"_qs)->ExportInfo().title, u"Date Wise Sales"_qs);
         QCOMPARE(window->findChild<LynxGrid*>(u"Grid4"_qs)->ExportInfo().storeName, u"Corner Grocer"_qs);
@@ -132,12 +124,12 @@ private slots:
     void pickerChangedByHand_showsCustom() {
         auto window = openWindow();
         window->cboRange->choose(DatePreset::ThisMonth);
-        m_ran.clear();
+        m.ran.clear();
         window->dtpFromDate->setFocus();
         QTest::keyClick(window->dtpFromDate, Qt::Key_Up);
         QCOMPARE(window->cboRange->currentText(), u"Custom"_qs);
         QVERIFY(!window->cboRange->shownPreset());
-        QVERIFY(m_ran.isEmpty());
+        QVERIFY(m.ran.isEmpty());
     }
 
     void rangeBox_hasItsOwnAccessKeyAndFitsTheDateBar() {

@@ -33,12 +33,10 @@ const QColor grey(0x80, 0x80, 0x80);
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    test::TestDatabase* m_store = nullptr;
-    Settings m_settings;
-    QStringList m_ran;
+    test::MainWindowFixture m;
 
     std::unique_ptr<frmAccounts> openWindow(const StoreProfile& profile = test::sampleProfile()) {
-        return test::openMainWindow(m_store->db(), m_settings, profile);
+        return m.openWindow(profile);
     }
 
     void click(frmAccounts& window, int entry) {
@@ -46,23 +44,13 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        MessageBox::setRecording(true);
-        frmAccounts::setDispatchObserver([this](const QString& name) { m_ran.append(name); });
-        Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5)));
-    }
-    void init() {
-        m_store = new test::TestDatabase;
-        m_ran.clear();
-    }
-    void cleanup() {
-        delete m_store;
-        m_store = nullptr;
-    }
+    void initTestCase() { m.start(); }
+    void init() { m.newStore(); }
+    void cleanup() { m.endStore(); }
 
     void opens_onDashboardWithEntry0White() {
         auto window = openWindow();
-        QCOMPARE(m_ran, (QStringList{u"GetLoadGrid0"_qs, u"GetLoadGrid01"_qs, u"GetLoadGrid02"_qs}));
+        QCOMPARE(m.ran, (QStringList{u"GetLoadGrid0"_qs, u"GetLoadGrid01"_qs, u"GetLoadGrid02"_qs}));
         QCOMPARE(window->selectedEntry(), 0);
         QCOMPARE(window->cmdSideBar[0]->BackColor(), white);
         QCOMPARE(window->cmdSideBar[0]->ForeColor(), grey);
@@ -136,9 +124,9 @@ private slots:
         QFETCH(int, entry);
         QFETCH(QStringList, loaders);
         auto window = openWindow();
-        m_ran.clear();
+        m.ran.clear();
         click(*window, entry);
-        QCOMPARE(m_ran, loaders);
+        QCOMPARE(m.ran, loaders);
         QCOMPARE(window->selectedEntry(), entry);
         QCOMPARE(window->cmdSideBar[entry]->BackColor(), white);
         QCOMPARE(window->cmdSideBar[entry]->ForeColor(), grey);
@@ -185,10 +173,10 @@ private slots:
 
     void damagedFile_isToldOnceAndRepairedOnRequest() {
         // Notifications of the clock's day, one page of them damaged.
-        test::addLongNotifications(m_store->db(), 40, QDate(2026, 5, 14));
-        test::flipByteInPage(m_store->path(), test::pageCount(m_store->path()) - 4);
-        m_store->reopen();
-        m_settings.dbPassword = test::testDbPassword();
+        test::addLongNotifications(m.store->db(), 40, QDate(2026, 5, 14));
+        test::flipByteInPage(m.store->path(), test::pageCount(m.store->path()) - 4);
+        m.store->reopen();
+        m.settings.dbPassword = test::testDbPassword();
         auto window = openWindow();
         MessageBox::takeRecorded();
 
@@ -196,11 +184,11 @@ private slots:
         click(*window, 10);
         const QList<MessageBox::Shown> boxes = MessageBox::takeRecorded();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY2(boxes[0].text.contains(u"is damaged"_qs) && boxes[0].text.contains(m_store->path()),
+        QVERIFY2(boxes[0].text.contains(u"is damaged"_qs) && boxes[0].text.contains(m.store->path()),
                  qPrintable(boxes[0].text));
         QVERIFY(!boxes[0].text.startsWith(u"Error"_qs));
         QVERIFY2(boxes[1].text.contains(u"Press Refresh"_qs), qPrintable(boxes[1].text));
-        QVERIFY(QFile::exists(m_store->path() + u".damaged-20260514-140500"_qs));
+        QVERIFY(QFile::exists(m.store->path() + u".damaged-20260514-140500"_qs));
 
         // The same window reads the new file: the notifications that could be read are listed.
         click(*window, 10);
@@ -210,9 +198,9 @@ private slots:
     }
 
     void damagedFile_declined_isToldOnlyOnce() {
-        test::addLongNotifications(m_store->db(), 40, QDate(2026, 5, 14));
-        test::flipByteInPage(m_store->path(), test::pageCount(m_store->path()) - 4);
-        m_store->reopen();
+        test::addLongNotifications(m.store->db(), 40, QDate(2026, 5, 14));
+        test::flipByteInPage(m.store->path(), test::pageCount(m.store->path()) - 4);
+        m.store->reopen();
         auto window = openWindow();
         MessageBox::takeRecorded();
 
@@ -222,7 +210,7 @@ private slots:
         QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes[0].text.contains(u"Repair the local copy"_qs));
         QVERIFY(boxes[1].text.startsWith(u"Error "_qs));
-        QCOMPARE(QDir(m_store->folder()).entryList(QDir::Files), QStringList{u"Ferrow12.mdb"_qs});
+        QCOMPARE(QDir(m.store->folder()).entryList(QDir::Files), QStringList{u"Ferrow12.mdb"_qs});
     }
 
     void okAndRefresh_callWhatTheTablesSay_data() {
@@ -255,12 +243,12 @@ private slots:
         QFETCH(QStringList, refresh);
         auto window = openWindow();
         click(*window, entry);
-        m_ran.clear();
+        m.ran.clear();
         QTest::mouseClick(window->cmdOK, Qt::LeftButton);
-        QCOMPARE(m_ran, ok);
-        m_ran.clear();
+        QCOMPARE(m.ran, ok);
+        m.ran.clear();
         QTest::mouseClick(window->cmdRefresh, Qt::LeftButton);
-        QCOMPARE(m_ran, refresh);
+        QCOMPARE(m.ran, refresh);
     }
 
     void datePickers_enterEnterSpace_pressesOk() {
@@ -270,21 +258,21 @@ private slots:
         window->dtpFromDate->setFocus();
         QTest::keyClick(window->dtpFromDate, Qt::Key_Return);
         QVERIFY(window->dtpToDate->hasFocus());
-        m_ran.clear();
+        m.ran.clear();
         QTest::keyClick(window->dtpToDate, Qt::Key_Return);
         QVERIFY(window->cmdOK->hasFocus());
-        QVERIFY(m_ran.isEmpty());
+        QVERIFY(m.ran.isEmpty());
         QTest::keyClick(window->cmdOK, Qt::Key_Space);
-        QCOMPARE(m_ran, QStringList{u"GetLoadGrid3"_qs});
+        QCOMPARE(m.ran, QStringList{u"GetLoadGrid3"_qs});
     }
 
     void accessKey_selectsItsEntry() {
         auto window = openWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        m_ran.clear();
+        m.ran.clear();
         QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
         QCOMPARE(window->selectedEntry(), 11);
-        QCOMPARE(m_ran, QStringList{u"GetLoadGrid11"_qs});
+        QCOMPARE(m.ran, QStringList{u"GetLoadGrid11"_qs});
     }
 
     void gridColumnLoad1_givesTheDesignedSettings() {

@@ -125,26 +125,18 @@ QList<OrderLine> sampleLines() {
 class TestStorePerformancePanel : public QObject {
     Q_OBJECT
 
-    test::TestDatabase* m_store = nullptr;
-    Settings m_settings;
-    QStringList m_ran;
+    test::MainWindowFixture m;
 
-    std::unique_ptr<frmAccounts> openWindow() { return test::openMainWindow(m_store->db(), m_settings); }
+    std::unique_ptr<frmAccounts> openWindow() { return m.openWindow(); }
 
 private slots:
-    void initTestCase() {
-        MessageBox::setRecording(true);
-        frmAccounts::setDispatchObserver([this](const QString& name) { m_ran.append(name); });
-        Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5)));
-    }
+    void initTestCase() { m.start(); }
     void init() {
-        m_store = new test::TestDatabase;
-        addLines(m_store->db(), sampleLines());
-        m_ran.clear();
+        m.newStore();
+        addLines(m.store->db(), sampleLines());
     }
     void cleanup() {
-        delete m_store;
-        m_store = nullptr;
+        m.endStore();
         MessageBox::takeRecorded();
     }
 
@@ -152,9 +144,9 @@ private slots:
         auto window = openWindow();
         QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
         const QRect fra1 = window->panelOf(1)->geometry();
-        m_ran.clear();
+        m.ran.clear();
         QTest::mouseClick(window->cmdSideBar[9], Qt::LeftButton);
-        QCOMPARE(m_ran, QStringList{s(u"GetLoadPerformance")});
+        QCOMPARE(m.ran, QStringList{s(u"GetLoadPerformance")});
         QCOMPARE(window->selectedEntry(), 9);
         QFrame* panel = window->panelOf(9);
         QCOMPARE(panel, static_cast<QFrame*>(storePerformance(*window)));
@@ -168,7 +160,7 @@ private slots:
         QVERIFY(window->children().indexOf(panel) < window->children().indexOf(window->Frame3));
         // Today is 14-05-2026 in both pickers.
         compareCharts(*storePerformance(*window),
-                      StorePerformanceView(m_store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)));
+                      StorePerformanceView(m.store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)));
         QVERIFY(MessageBox::takeRecorded().isEmpty());
     }
 
@@ -187,10 +179,10 @@ private slots:
         QTest::mouseClick(window->cmdSideBar[9], Qt::LeftButton);
         window->dtpFromDate->setDate(from);
         window->dtpToDate->setDate(to);
-        m_ran.clear();
+        m.ran.clear();
         QTest::mouseClick(window->cmdOK, Qt::LeftButton);
-        QCOMPARE(m_ran, QStringList{s(u"GetLoadPerformance")});
-        const StorePerformance expected = StorePerformanceView(m_store->db()).compute(from, to);
+        QCOMPARE(m.ran, QStringList{s(u"GetLoadPerformance")});
+        const StorePerformance expected = StorePerformanceView(m.store->db()).compute(from, to);
         compareCharts(*storePerformance(*window), expected);
         for (int c = 0; c < 4; ++c)
             QCOMPARE(storePerformance(*window)->charts()->chart(PerformanceCharts::Chart(c))->showsNoSales(),
@@ -200,9 +192,9 @@ private slots:
     void refresh_downloadsOrdersThenRecomputes() {
         auto window = openWindow();
         QTest::mouseClick(window->cmdSideBar[9], Qt::LeftButton);
-        m_ran.clear();
+        m.ran.clear();
         QTest::mouseClick(window->cmdRefresh, Qt::LeftButton);
-        QCOMPARE(m_ran, (QStringList{s(u"GetQueryMyOrder"), s(u"GetLoadGrid1"), s(u"GetLoadPerformance")}));
+        QCOMPARE(m.ran, (QStringList{s(u"GetQueryMyOrder"), s(u"GetLoadGrid1"), s(u"GetLoadPerformance")}));
         QVERIFY(storePerformance(*window)->isVisible());
     }
 };

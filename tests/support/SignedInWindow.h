@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TestDatabase.h"
 #include "mainwindow/frmAccounts.h"
+#include "platform/base/Clock.h"
 #include "platform/db/Database.h"
+#include "platform/widgets/MessageBox.h"
 #include "startup/Settings.h"
 #include "startup/StoreProfile.h"
 
@@ -32,5 +35,29 @@ inline std::unique_ptr<frmAccounts> openMainWindow(Database& db, const Settings&
         qWarning("window not exposed");
     return window;
 }
+
+// What the main-window tests share: message boxes recorded instead of shown, the names of the loaders the
+// window ran, the clock at 14-05-2026 14:05, and a fresh database file for each test function. A test
+// calls start() from initTestCase, newStore() from init and endStore() from cleanup.
+class MainWindowFixture {
+public:
+    void start() {
+        MessageBox::setRecording(true);
+        frmAccounts::setDispatchObserver([this](const QString& name) { ran.append(name); });
+        Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5)));
+    }
+    void newStore() {
+        store = std::make_unique<TestDatabase>();
+        ran.clear();
+    }
+    void endStore() { store.reset(); }
+    std::unique_ptr<frmAccounts> openWindow(const StoreProfile& profile = sampleProfile()) {
+        return openMainWindow(store->db(), settings, profile);
+    }
+
+    std::unique_ptr<TestDatabase> store;
+    Settings settings;
+    QStringList ran;
+};
 
 } // namespace orvane::test

@@ -1,8 +1,7 @@
+#include "JsonSuite.h"
 #include "platform/net/Json.h"
 #include "platform/net/JsonStream.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 using namespace orvane;
@@ -65,16 +64,9 @@ Outcome parseJsonVerdict(const QByteArray& text) {
     return parsed->isArray() ? Outcome::Array : Outcome::NotAnArray;
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
 void addSuiteRows(const QString& folder) {
-    for (const QString& name : QDir(folder).entryList({u"*.json"_s}, QDir::Files, QDir::Name))
-        QTest::newRow(qPrintable(name)) << readFile(QDir(folder).filePath(name)) << name;
+    for (const test::JsonSuiteFile& file : test::jsonSuiteFiles(folder))
+        QTest::newRow(qPrintable(file.name)) << file.text << file.name;
 }
 
 } // namespace
@@ -170,8 +162,8 @@ private slots:
     void wholeSuite_sameVerdictAsParseJson_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("name");
-        const QString folder = qEnvironmentVariable("ORVANE_SHARED_DATA") + u"/jsontestsuite/test_parsing"_s;
-        if (!qEnvironmentVariableIsSet("ORVANE_SHARED_DATA") || !QDir(folder).exists())
+        const QString folder = test::sharedJsonSuiteFolder();
+        if (folder.isEmpty())
             QTest::newRow("no suite") << QByteArray() << QString();
         else
             addSuiteRows(folder);

@@ -1,7 +1,6 @@
+#include "JsonSuite.h"
 #include "platform/net/Json.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -11,18 +10,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
 // y_ texts must be read, n_ texts refused; i_ texts may go either way but must end.
 void addSuiteRows(const QString& folder) {
-    const QStringList files = QDir(folder).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
-    for (const QString& name : files) {
-        const QByteArray text = readFile(QDir(folder).filePath(name));
+    for (const test::JsonSuiteFile& file : test::jsonSuiteFiles(folder)) {
+        const QByteArray& text = file.text;
+        const QString& name = file.name;
         // Our contract reads only a leading object or array; top-level scalars give nothing.
         qsizetype i = 0;
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
@@ -126,8 +118,8 @@ private slots:
     void wholeSuite_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("expected");
-        const QString folder = qEnvironmentVariable("ORVANE_SHARED_DATA") + u"/jsontestsuite/test_parsing"_s;
-        if (!qEnvironmentVariableIsSet("ORVANE_SHARED_DATA") || !QDir(folder).exists())
+        const QString folder = test::sharedJsonSuiteFolder();
+        if (folder.isEmpty())
             QTest::newRow("no suite") << QByteArray() << -2;
         else
             addSuiteRows(folder);

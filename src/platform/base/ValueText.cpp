@@ -225,9 +225,17 @@ QString amountText(const QVariant& value) {
     return amountText(valueAsNumber(value));
 }
 
-QString valueAsText(const QVariant& value) {
-    if (value.isNull() || !value.isValid())
-        return QString();
+QString oneLineText(const QString& text, qsizetype maxChars) {
+    QString out;
+    for (QChar c : text)
+        out += c.isPrint() ? c : QChar(u' ');
+    out = out.simplified();
+    return out.size() > maxChars ? out.left(maxChars) + QStringLiteral("...") : out;
+}
+
+namespace {
+
+bool holdsNumber(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -235,30 +243,32 @@ QString valueAsText(const QVariant& value) {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return numberToText(value.toDouble());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return true;
     default:
-        return value.toString();
+        return false;
     }
+}
+
+} // namespace
+
+QString valueAsText(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return QString();
+    if (holdsNumber(value))
+        return numberToText(value.toDouble());
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
 }
 
 double valueAsNumber(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return 0.0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
+    if (holdsNumber(value))
         return value.toDouble();
-    case QMetaType::Bool:
+    if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? -1.0 : 0.0;
-    default:
-        return textToNumber(value.toString());
-    }
+    return textToNumber(value.toString());
 }
 
 QString gridDateText(const QDate& date) {

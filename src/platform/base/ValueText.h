@@ -38,6 +38,10 @@ QString gridDateText(const QDate& date);
 // "dd-MMM-yy" with English month abbreviations whatever the system locale (05-Jul-20).
 QString shortMonthDateText(const QDate& date);
 
+// A text from outside made fit for a message: other than printable characters become blanks, runs of
+// blanks one, and a text longer than maxChars ends in "...".
+QString oneLineText(const QString& text, qsizetype maxChars);
+
 // Reads a date text in the forms the system meets: ISO dates with or without a time (blank or "T"
 // between), dd-MM-yyyy, dd/MM/yyyy, dd-MMM-yy, dd-MMM-yyyy (English month names). Day before month
 // wherever the form is ambiguous. Two-digit years fall in 1930..2029. Nothing for a text that is no date.
