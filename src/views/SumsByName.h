@@ -10,7 +10,7 @@ class Database;
 // ItemGroupName or FarmerName): rows of name, quantity text, amount text.
 enum class SumsOrder {
     ByName,              // ascending name
-    ByQuantityDescending // largest summed quantity first, ties as the engine returns them
+    ByQuantityDescending // largest summed quantity first, equal sums by name
 };
 
 GridRows sumsByName(Database& db, const QString& field, SumsOrder order, const QDate& from, const QDate& to);

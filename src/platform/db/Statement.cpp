@@ -182,6 +182,10 @@ double Statement::columnDouble(int column) const {
     return sqlite3_column_double(m_stmt, column);
 }
 
+qint64 Statement::columnInt64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
 QByteArrayView Statement::columnUtf8(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));

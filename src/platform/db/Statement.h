@@ -42,6 +42,7 @@ public:
     Type columnType(int column) const;
     // The engine's own conversions (a text reads as the number it spells, null as 0).
     double columnDouble(int column) const;
+    qint64 columnInt64(int column) const;
     // UTF-8 bytes, valid until the next step.
     QByteArrayView columnUtf8(int column) const;
 
