@@ -10,6 +10,7 @@ GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate&
     // Customers are a name (without regard to case) and a contact number. Each one's last visit is a
     // reverse walk of the (contact, day) index that stops at the first order line; a customer without a
     // contact number is looked up by the empty text.
+    const ReadTransaction reading(m_db);
     const QList<LineGroup> customers =
         groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
     Statement lastVisit = m_db.prepare(

@@ -236,6 +236,28 @@ private slots:
         }
         QCOMPARE(countInRange(t.db(), QDate(2026, 1, 1), QDate(2026, 1, 1)), 1);
     }
+
+    // A view's reads made as one never end a transaction around them: what it has written still
+    // commits or rolls back as a whole.
+    void readTransaction_insideAWrite_leavesTheWriteToItsOwner() {
+        TestDatabase t;
+        addOrderLine(t.db(), QDate(2026, 1, 1), 1, 1);
+        {
+            Transaction transaction(t.db());
+            addOrderLine(t.db(), QDate(2026, 1, 2), 1, 1);
+            { const ReadTransaction reading(t.db()); }
+            addOrderLine(t.db(), QDate(2026, 1, 3), 1, 1);
+        }
+        QCOMPARE(countInRange(t.db(), QDate(2026, 1, 1), QDate(2026, 1, 3)), 1);
+        {
+            const ReadTransaction reading(t.db());
+            QCOMPARE(countInRange(t.db(), QDate(2026, 1, 1), QDate(2026, 1, 3)), 1);
+        }
+        // Ended: a write after it is a transaction of its own again, kept at once.
+        addOrderLine(t.db(), QDate(2026, 1, 2), 1, 1);
+        t.reopen();
+        QCOMPARE(countInRange(t.db(), QDate(2026, 1, 1), QDate(2026, 1, 3)), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)

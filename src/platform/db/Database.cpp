@@ -132,6 +132,23 @@ bool Database::tableExists(const QString& table) {
 void Database::begin() {
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }
+ReadTransaction::ReadTransaction(Database& db) {
+    if (sqlite3_get_autocommit(db.handle()) == 0)
+        return;
+    db.execute(QStringLiteral("BEGIN"));
+    m_db = &db;
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (!m_db)
+        return;
+    // Ending a transaction that only read cannot lose anything; a failure leaves it to the next statement.
+    try {
+        m_db->execute(QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+    }
+}
+
 void Database::commit() {
     execute(QStringLiteral("COMMIT"));
 }

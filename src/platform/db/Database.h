@@ -79,4 +79,18 @@ private:
     bool m_done = false;
 };
 
+// Reads made as one, for a view that runs many small statements: they see one state of the file, and
+// none of them takes the file's lock and checks its first page on its own. Inside a transaction that
+// is already open it does nothing.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database* m_db = nullptr;
+};
+
 } // namespace orvane
