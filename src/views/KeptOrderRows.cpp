@@ -1,7 +1,11 @@
 #include "KeptOrderRows.h"
 
 #include "MyOrdersView.h"
+#include "ViewTexts.h"
+#include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
+
+#include <algorithm>
 
 #include <array>
 
@@ -18,7 +22,9 @@ constexpr std::array<MyOrdersView::Column, 11> kKeptCells = {
 const QString kRowsTable = QStringLiteral("MyOrdersRows");
 // Holds one row per kept list that is current; a write to Inventory by anyone else empties it.
 const QString kStateTable = QStringLiteral("KeptRows");
-const QString kListName = QStringLiteral("MyOrders");
+// The mark names the rows' layout too: rows kept newest first by an earlier version of the program are
+// not current, and are made again at start-up.
+const QString kListName = QStringLiteral("MyOrders, oldest first");
 
 const char16_t* const kCellColumns =
     u"\"Date\", OrderNo, Name, Address, City, Comment, Items, Qty, Value, Mobile, Status";
@@ -40,6 +46,54 @@ void createTables(Database& db) {
         db.execute(
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON Inventory BEGIN DELETE FROM %3; END")
                 .arg(triggerName(write), QString::fromUtf16(write), kStateTable));
+}
+
+enum class CellKind { Day, Name, Quantity, Amount };
+
+// A cell's text as the list writes it (ViewTexts), in UTF-8. Names and stored days are taken or
+// rearranged as the engine holds them; anything else goes through the list's own text functions, with
+// `held` keeping the bytes.
+QByteArrayView cellText(const Statement& row, int column, CellKind kind, QByteArray& held) {
+    const Statement::Type type = row.columnType(column);
+    if (kind == CellKind::Name && (type == Statement::Type::Text || type == Statement::Type::Null))
+        return row.columnUtf8(column);
+    if (kind == CellKind::Day && type == Statement::Type::Text) {
+        const QByteArrayView day = row.columnUtf8(column);
+        const auto digit = [&day](qsizetype i) { return day[i] >= '0' && day[i] <= '9'; };
+        if (day.size() == 10 && day[4] == '-' && day[7] == '-' && digit(0) && digit(1) && digit(2) &&
+            digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
+            const auto number = [&day](qsizetype from, qsizetype count) {
+                return QByteArrayView(day.data() + from, count).toInt();
+            };
+            if (QDate(number(0, 4), number(5, 2), number(8, 2)).isValid() && day[0] != '0') {
+                held.resize(10);
+                char* out = held.data();
+                // yyyy-MM-dd becomes dd-MM-yyyy.
+                std::copy_n(day.data() + 8, 2, out);
+                out[2] = '-';
+                std::copy_n(day.data() + 5, 2, out + 3);
+                out[5] = '-';
+                std::copy_n(day.data(), 4, out + 6);
+                return held;
+            }
+        }
+    }
+    const QVariant value = row.column(column);
+    switch (kind) {
+    case CellKind::Day:
+        held = dayText(toDate(value)).toUtf8();
+        break;
+    case CellKind::Name:
+        held = nameText(value).toUtf8();
+        break;
+    case CellKind::Quantity:
+        held = quantityText(value).toUtf8();
+        break;
+    case CellKind::Amount:
+        held = amountText(value).toUtf8();
+        break;
+    }
+    return held;
 }
 
 } // namespace
@@ -67,15 +121,30 @@ void KeptOrderRows::rebuild(Database& db) {
     Statement insert =
         db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                        .arg(kRowsTable, QString::fromUtf16(kCellColumns)));
+    // Oldest first, as the engine's grouping gives them, so that no second sort is needed; the list
+    // reads them back from the last.
+    Statement groups = db.prepare(MyOrdersView::statement(MyOrdersView::StatementOrder::OldestFirst));
+    enum { Date, OrderNo, Status, Name, Address, City, Remarks, Contact, Qty, Value, Lines };
+    const std::array<std::pair<int, CellKind>, kKeptCells.size()> sources = {{{Date, CellKind::Day},
+                                                                              {OrderNo, CellKind::Quantity},
+                                                                              {Name, CellKind::Name},
+                                                                              {Address, CellKind::Name},
+                                                                              {City, CellKind::Name},
+                                                                              {Remarks, CellKind::Name},
+                                                                              {Lines, CellKind::Quantity},
+                                                                              {Qty, CellKind::Quantity},
+                                                                              {Value, CellKind::Amount},
+                                                                              {Contact, CellKind::Name},
+                                                                              {Status, CellKind::Name}}};
     std::array<QByteArray, kKeptCells.size()> texts;
-    MyOrdersView(db).forEachRowFromLines([&](const QStringList& row) {
-        for (size_t i = 0; i < kKeptCells.size(); ++i) {
-            texts[i] = row.at(kKeptCells[i]).toUtf8();
-            insert.bindText(static_cast<int>(i) + 1, texts[i].constData(), texts[i].size());
+    while (groups.step()) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const QByteArrayView text = cellText(groups, sources[i].first, sources[i].second, texts[i]);
+            insert.bindText(static_cast<int>(i) + 1, text.data(), text.size());
         }
         insert.step();
         insert.reset();
-    });
+    }
     db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Name) VALUES (?)").arg(kStateTable), {kListName});
 }
 
@@ -96,8 +165,8 @@ bool KeptOrderRows::forEachRowUtf8(Database& db,
                                    const std::function<void(std::span<const QByteArrayView>)>& take) {
     if (!current(db))
         return false;
-    Statement rows = db.prepare(
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY Seq").arg(QString::fromUtf16(kCellColumns), kRowsTable));
+    Statement rows = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY Seq DESC")
+                                    .arg(QString::fromUtf16(kCellColumns), kRowsTable));
     std::array<QByteArrayView, MyOrdersView::Count> row{};
     while (rows.step()) {
         for (size_t i = 0; i < kKeptCells.size(); ++i)

@@ -34,15 +34,30 @@ void MyOrdersView::forEachRowUtf8(const std::function<void(std::span<const QByte
     });
 }
 
+QString MyOrdersView::statement(StatementOrder order) {
+    // Names compare without regard to case, as in every other view.
+    static const QStringList terms = {QStringLiteral("VchNo"),
+                                      QStringLiteral("\"Date\""),
+                                      QStringLiteral("FarmerName COLLATE NOCASE"),
+                                      QStringLiteral("Address COLLATE NOCASE"),
+                                      QStringLiteral("OT1 COLLATE NOCASE"),
+                                      QStringLiteral("OM1 COLLATE NOCASE"),
+                                      QStringLiteral("ContactNo1 COLLATE NOCASE"),
+                                      QStringLiteral("SubType COLLATE NOCASE")};
+    QStringList orderBy = terms;
+    if (order == StatementOrder::NewestFirst) {
+        for (QString& term : orderBy)
+            term += QStringLiteral(" DESC");
+    }
+    return QStringLiteral("SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
+                          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
+                          " WHERE TransactionType = 'Order' GROUP BY ") +
+           terms.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") +
+           orderBy.join(QStringLiteral(", "));
+}
+
 void MyOrdersView::forEachRowFromLines(const std::function<void(const QStringList&)>& take) {
-    Recordset rs = m_db.openRecordset(QStringLiteral(
-        "SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
-        " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
-        " WHERE TransactionType = 'Order'"
-        // Names compare without regard to case, as in every other view.
-        " GROUP BY \"Date\", VchNo, FarmerName COLLATE NOCASE, Address COLLATE NOCASE,"
-        " OT1 COLLATE NOCASE, OM1 COLLATE NOCASE, ContactNo1 COLLATE NOCASE, SubType COLLATE NOCASE"
-        " ORDER BY VchNo DESC"));
+    Recordset rs = m_db.openRecordset(statement(StatementOrder::NewestFirst));
     const int date = rs.fieldIndex(QStringLiteral("Date"));
     const int number = rs.fieldIndex(QStringLiteral("VchNo"));
     const int status = rs.fieldIndex(QStringLiteral("SubType"));

@@ -64,6 +64,12 @@ public:
     // The same rows grouped from the order lines by the list's statement, whatever is kept.
     void forEachRowFromLines(const std::function<void(const QStringList&)>& take);
 
+    // The list's statement over the order lines. Its order runs over every term that groups the lines, so
+    // that no two rows tie and the oldest-first order is the exact reverse of the list's: the engine
+    // returns the oldest-first order straight from its grouping, without sorting the rows again.
+    enum class StatementOrder { NewestFirst, OldestFirst };
+    static QString statement(StatementOrder order);
+
 private:
     Database& m_db;
 };

@@ -189,6 +189,18 @@ private slots:
         compareRows(keptRows(t.db()), expected);
     }
 
+    // Rows kept newest first by the version before, marked "MyOrders", would read backwards now.
+    void rowsOfTheEarlierLayout_areNotCurrentAndAreRebuilt() {
+        TestDatabase t;
+        download(t.db(), trickyReply());
+        const GridRows expected = keptRows(t.db());
+        t.db().execute(u"UPDATE KeptRows SET Name = 'MyOrders'"_qs);
+        QVERIFY(!KeptOrderRows::current(t.db()));
+        compareRows(MyOrdersView(t.db()).rows(), expected);
+        QVERIFY(KeptOrderRows::ensureCurrent(t.db()));
+        compareRows(keptRows(t.db()), expected);
+    }
+
     void failedDownload_keepsLinesAndRowsTogether() {
         TestDatabase t;
         download(t.db(), generatedReply(500, 3));
