@@ -12,6 +12,7 @@
 #include "web/ServiceAddress.h"
 
 #include <array>
+#include <memory>
 
 namespace orvane {
 
@@ -96,8 +97,11 @@ TableDownloadPlan OrdersDownload::plan() {
     TableDownloadPlan plan{QStringLiteral("Inventory"), QStringLiteral("orders"),
                            QStringLiteral("order lines"), keys, write};
     plan.rebuildIndexes = true;
-    // My Orders' ready rows change with the lines, in the same transaction.
-    plan.beforeCommit = [](Database& db) { KeptOrderRows::rebuild(db); };
+    // My Orders' ready rows change with the lines, in the same transaction, made a part at a time while
+    // the lines arrive.
+    auto rows = std::make_shared<KeptOrderRows::Builder>();
+    plan.afterWrite = [rows](Database& db, qsizetype written) { rows->linesWritten(db, written); };
+    plan.beforeCommit = [rows](Database& db) { rows->finish(db); };
     return plan;
 }
 

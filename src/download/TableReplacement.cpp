@@ -75,6 +75,8 @@ void TableDownload::writeRecord(qsizetype number, bool isObject, const JsonScala
     m_row->addNew();
     m_plan.write(*m_row, members, number);
     m_row->update();
+    if (m_plan.afterWrite)
+        m_plan.afterWrite(m_db, number);
     if (m_observer && number % kProgressEvery == 0)
         m_observer->recordsWritten(number, m_plan.recordsAre);
 }

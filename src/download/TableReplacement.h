@@ -42,6 +42,9 @@ struct TableDownloadPlan {
     // Runs inside the download's transaction once the table holds the reply (or is emptied), before commit:
     // whatever is kept beside the table is made from the new rows here, so both change together.
     std::function<void(Database&)> beforeCommit = nullptr;
+    // Runs after each record is written, with the number written so far, while its row is still in the
+    // engine's memory: whatever is kept beside the table can be made a part at a time here.
+    std::function<void(Database&, qsizetype)> afterWrite = nullptr;
 };
 
 // Replaces a table with what one reply holds, all or nothing, while the reply arrives: the old rows

@@ -4,6 +4,7 @@
 #include "ViewTexts.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <algorithm>
 
@@ -115,15 +116,29 @@ bool KeptOrderRows::current(Database& db) {
     return !state.eof();
 }
 
-void KeptOrderRows::rebuild(Database& db) {
+namespace {
+
+void startRows(Database& db) {
     createTables(db);
     db.execute(QStringLiteral("DELETE FROM ") + kRowsTable);
+}
+
+void markCurrent(Database& db) {
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Name) VALUES (?)").arg(kStateTable), {kListName});
+}
+
+// The order numbers of the first and the last group written, where they are whole numbers.
+struct GroupSpan {
+    bool any = false;
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+};
+
+// Writes the groups of MyOrdersView's statement (oldest first) as kept rows, in the statement's order.
+GroupSpan writeGroups(Database& db, Statement& groups) {
     Statement insert =
         db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                        .arg(kRowsTable, QString::fromUtf16(kCellColumns)));
-    // Oldest first, as the engine's grouping gives them, so that no second sort is needed; the list
-    // reads them back from the last.
-    Statement groups = db.prepare(MyOrdersView::statement(MyOrdersView::StatementOrder::OldestFirst));
     enum { Date, OrderNo, Status, Name, Address, City, Remarks, Contact, Qty, Value, Lines };
     const std::array<std::pair<int, CellKind>, kKeptCells.size()> sources = {{{Date, CellKind::Day},
                                                                               {OrderNo, CellKind::Quantity},
@@ -137,7 +152,15 @@ void KeptOrderRows::rebuild(Database& db) {
                                                                               {Contact, CellKind::Name},
                                                                               {Status, CellKind::Name}}};
     std::array<QByteArray, kKeptCells.size()> texts;
+    GroupSpan span;
     while (groups.step()) {
+        const std::optional<qint64> number = groups.columnType(OrderNo) == Statement::Type::Integer
+                                                 ? std::optional<qint64>(groups.columnInt64(OrderNo))
+                                                 : std::nullopt;
+        if (!span.any)
+            span.first = number;
+        span.last = number;
+        span.any = true;
         for (size_t i = 0; i < sources.size(); ++i) {
             const QByteArrayView text = cellText(groups, sources[i].first, sources[i].second, texts[i]);
             insert.bindText(static_cast<int>(i) + 1, text.data(), text.size());
@@ -145,7 +168,73 @@ void KeptOrderRows::rebuild(Database& db) {
         insert.step();
         insert.reset();
     }
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Name) VALUES (?)").arg(kStateTable), {kListName});
+    return span;
+}
+
+} // namespace
+
+void KeptOrderRows::rebuild(Database& db) {
+    startRows(db);
+    // Oldest first, as the engine's grouping gives them, so that no second sort is needed; the list
+    // reads them back from the last.
+    Statement groups = db.prepare(MyOrdersView::statement(MyOrdersView::StatementOrder::OldestFirst));
+    writeGroups(db, groups);
+    markCurrent(db);
+}
+
+void KeptOrderRows::Builder::linesWritten(Database& db, qsizetype written) {
+    if (!m_inOrder || written % m_partLines != 0)
+        return;
+    if (!m_started) {
+        startRows(db);
+        m_started = true;
+    }
+    // The part ends before the lines of the last order number written, which may go on.
+    Recordset last = db.openRecordset(
+        QStringLiteral("SELECT VchNo FROM Inventory WHERE rowid = (SELECT max(rowid) FROM Inventory)"));
+    if (last.eof() || last.value(0).typeId() != QMetaType::LongLong) {
+        m_inOrder = false;
+        return;
+    }
+    Recordset lastOrder =
+        db.openRecordset(QStringLiteral("SELECT min(rowid) FROM Inventory WHERE rowid > ?1 AND VchNo = ?2"),
+                         {m_done, last.value(0)});
+    if (lastOrder.value(0).isNull())
+        return;
+    const qint64 end = lastOrder.value(0).toLongLong() - 1;
+    // One order longer than a part waits for the next.
+    if (end > m_done)
+        m_inOrder = addPart(db, end);
+}
+
+bool KeptOrderRows::Builder::addPart(Database& db, qint64 last) {
+    Statement groups = db.prepare(MyOrdersView::statement(MyOrdersView::StatementOrder::OldestFirst,
+                                                          QStringLiteral("rowid > ?1 AND rowid <= ?2")));
+    groups.bind(1, m_done);
+    groups.bind(2, last);
+    const GroupSpan span = writeGroups(db, groups);
+    m_done = last;
+    if (!span.any)
+        return true;
+    // The parts put together are in the list's order only when every order number of a part is above
+    // every one before it: then no group is split and no group of a part sorts before an earlier part's.
+    if (!span.first || !span.last || (m_high && *span.first <= *m_high))
+        return false;
+    m_high = span.last;
+    return true;
+}
+
+void KeptOrderRows::Builder::finish(Database& db) {
+    if (m_started && m_inOrder) {
+        Recordset last = db.openRecordset(QStringLiteral("SELECT max(rowid) FROM Inventory"));
+        if (!last.value(0).isNull() && last.value(0).toLongLong() > m_done)
+            m_inOrder = addPart(db, last.value(0).toLongLong());
+        if (m_inOrder) {
+            markCurrent(db);
+            return;
+        }
+    }
+    rebuild(db);
 }
 
 bool KeptOrderRows::ensureCurrent(Database& db) {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace orvane {
@@ -31,6 +32,32 @@ public:
     // into the grid without a round trip through QString.
     static bool forEachRowUtf8(Database& db,
                                const std::function<void(std::span<const QByteArrayView>)>& take);
+
+    // Makes the kept rows while a download writes the lines, a part at a time, so that no sort ever
+    // holds every line: lines come from the service in order-number order, and each part of them
+    // (groups never split between parts) is grouped while its pages are still in memory. Where the
+    // order numbers do not rise from one part to the next, or an order has no number, finish() makes
+    // them from all the lines at once instead. Use it inside the download's transaction.
+    class Builder {
+    public:
+        // Lines grouped per part; a part ends before the last order number it holds, which may go on.
+        static constexpr qsizetype kPartLines = 16384;
+
+        explicit Builder(qsizetype partLines = kPartLines) : m_partLines(partLines) {}
+        void linesWritten(Database& db, qsizetype written);
+        // The last part and the mark that the rows are current, or every row made again.
+        void finish(Database& db);
+
+    private:
+        // Groups the lines after m_done up to `last`; false when the parts' order does not hold.
+        bool addPart(Database& db, qint64 last);
+
+        qsizetype m_partLines;
+        bool m_started = false;
+        bool m_inOrder = true;
+        qint64 m_done = 0;            // the last line (rowid) grouped so far
+        std::optional<qint64> m_high; // the highest order number grouped so far
+    };
 };
 
 } // namespace orvane

@@ -34,7 +34,7 @@ void MyOrdersView::forEachRowUtf8(const std::function<void(std::span<const QByte
     });
 }
 
-QString MyOrdersView::statement(StatementOrder order) {
+QString MyOrdersView::statement(StatementOrder order, const QString& lines) {
     // Names compare without regard to case, as in every other view.
     static const QStringList terms = {QStringLiteral("VchNo"),
                                       QStringLiteral("\"Date\""),
@@ -51,7 +51,8 @@ QString MyOrdersView::statement(StatementOrder order) {
     }
     return QStringLiteral("SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
                           " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
-                          " WHERE TransactionType = 'Order' GROUP BY ") +
+                          " WHERE TransactionType = 'Order'") +
+           (lines.isEmpty() ? QString() : QStringLiteral(" AND ") + lines) + QStringLiteral(" GROUP BY ") +
            terms.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") +
            orderBy.join(QStringLiteral(", "));
 }

@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 #include "download/DownloadErrors.h"
 #include "download/OrdersDownload.h"
+#include "download/TableReplacement.h"
 #include "platform/net/HttpClient.h"
 #include "views/KeptOrderRows.h"
 #include "views/MyOrdersView.h"
@@ -69,6 +70,31 @@ QByteArray generatedReply(int lines, quint32 seed) {
     return "[" + out.join(",") + "]";
 }
 
+// Lines as the service sends them, order after order in rising numbers, an order's lines together:
+// several lines an order, spellings that differ in case within an order, an order over two days.
+// `late` puts order number 5 once more at the end; `unnumbered` adds an order without a number.
+QByteArray inOrderReply(int orders, quint32 seed, bool late = false, bool unnumbered = false) {
+    std::mt19937 random(seed);
+    const QList<const char*> names = {R"("Asha")", R"("asha")", R"("")", "null", R"("Dev")"};
+    const QList<const char*> statuses = {R"("Pending")", R"("pending")", R"("Delivered")"};
+    QByteArrayList out;
+    for (int order = 1; order <= orders; ++order) {
+        const QByteArray number = QByteArray::number(order * 3);
+        const int lines = order % 11 == 0 ? 20 : 1 + int(random() % 4);
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray date = order % 13 == 0 && i == 0 ? R"("2021-01-31")" : R"("2021-02-01")";
+            out << line(date.constData(), number.constData(),
+                        names[random() % 2 ? 0 : random() % names.size()],
+                        statuses[random() % 5 ? 0 : random() % statuses.size()], "1", "2.5");
+        }
+    }
+    if (late)
+        out << line(R"("2021-02-01")", "15", R"("ASHA")", R"("Pending")", "1", "1");
+    if (unnumbered)
+        out << line(R"("2021-02-01")", "null", R"("Dev")", R"("Pending")", "1", "1");
+    return "[" + out.join(",") + "]";
+}
+
 void download(Database& db, const QByteArray& body) {
     OrdersDownload::store(db, HttpReply{200, body});
 }
@@ -129,6 +155,28 @@ private slots:
         compareRows(utf8Rows(t.db()), keptRows(t.db()));
         // And they stay so for the next run of the program.
         t.reopen();
+        QVERIFY(KeptOrderRows::current(t.db()));
+        compareRows(keptRows(t.db()), statementRows(t.db()));
+    }
+
+    // The download makes the rows a part at a time while the lines arrive; parts of a few lines here, so
+    // that orders split between parts and one order is longer than a part.
+    void madeInParts_sameRowsAsTheStatement_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("order numbers rising") << inOrderReply(300, 5);
+        QTest::newRow("one order number again at the end") << inOrderReply(300, 6, true);
+        QTest::newRow("an order without a number at the end") << inOrderReply(300, 7, false, true);
+        QTest::newRow("fewer lines than a part") << inOrderReply(2, 8);
+        QTest::newRow("tricky groupings") << trickyReply();
+    }
+    void madeInParts_sameRowsAsTheStatement() {
+        QFETCH(QByteArray, reply);
+        TestDatabase t;
+        TableDownloadPlan plan = OrdersDownload::plan();
+        auto rows = std::make_shared<KeptOrderRows::Builder>(7);
+        plan.afterWrite = [rows](Database& db, qsizetype written) { rows->linesWritten(db, written); };
+        plan.beforeCommit = [rows](Database& db) { rows->finish(db); };
+        replaceTable(t.db(), plan, HttpReply{200, reply});
         QVERIFY(KeptOrderRows::current(t.db()));
         compareRows(keptRows(t.db()), statementRows(t.db()));
     }

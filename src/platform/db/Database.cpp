@@ -84,6 +84,10 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
     }
     applyPragma(db, "PRAGMA cache_size = -32768");
     applyPragma(db, "PRAGMA temp_store = MEMORY");
+    // A sort too large for memory is merged from temporary files, which the engine would otherwise map
+    // whole into the process: making an index or My Orders' ready rows over a million order lines then
+    // held a hundred MiB more. Read through a small buffer instead, the merge costs about the same.
+    sqlite3_test_control(SQLITE_TESTCTRL_SORTER_MMAP, db, 0);
 
     return std::unique_ptr<Database>(new Database(guard.release(), path));
 }
