@@ -46,12 +46,17 @@ void wholeInChild(DownloadFigures& f, const QString& dbPath, const Settings& set
     QFile::remove(dbPath);
 }
 
-double storeInFreshFile(const QString& path, const QByteArray& body, bool rebuildIndexes, qint64& rows) {
+double storeInFreshFile(const QString& path, const QByteArray& body, bool rebuildIndexes, qint64& rows,
+                        bool readyRows = true) {
     QFile::remove(path);
     auto db = Database::open(path, kChildPassword, Database::OpenMode::CreateNew);
     createSchema(*db);
     TableDownloadPlan plan = OrdersDownload::plan();
     plan.rebuildIndexes = rebuildIndexes;
+    if (!readyRows) {
+        plan.afterWrite = nullptr;
+        plan.beforeCommit = nullptr;
+    }
     QElapsedTimer timer;
     timer.start();
     rows = replaceTable(*db, std::move(plan), {200, body}).rows;
@@ -110,6 +115,7 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
     const QString scratch = dbDir + QStringLiteral("/store.db");
     f.storeMs = storeInFreshFile(scratch, reply.body, true, f.rows);
     f.storeKeepingIndexesMs = storeInFreshFile(scratch, reply.body, false, f.rows);
+    f.storeWithoutReadyRowsMs = storeInFreshFile(scratch, reply.body, true, f.rows, false);
     timer.restart();
     f.rows = OrdersDownload::store(db, reply).rows;
     f.storeMs = std::min(f.storeMs, msSince(timer));

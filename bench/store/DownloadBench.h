@@ -23,6 +23,7 @@ struct DownloadFigures {
     double transferMs = 0;
     double storeMs = 0;
     double storeKeepingIndexesMs = 0;
+    double storeWithoutReadyRowsMs = 0; // the same without My Orders' ready rows
     double streamParseMs = 0;
     double qtParseMs = 0;
     qint64 replyBytes = 0;

@@ -130,7 +130,12 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
                QStringLiteral("the choice: ") + (d.storeMs <= d.storeKeepingIndexesMs
                                                      ? QStringLiteral("rebuilding is faster here")
                                                      : QStringLiteral("keeping is faster here")));
-    // Part of the parse + write above: My Orders' ready rows, made from the lines in the same transaction.
+    // Part of the parse + write above: My Orders' ready rows, made a part at a time as the lines are
+    // written; then made from all the lines at once, as for a reply whose order numbers do not rise.
+    const double partsMs = d.storeMs - d.storeWithoutReadyRowsMs;
+    report.add(QStringLiteral("Download: of which My Orders' ready rows (made in parts while writing)"),
+               Report::ms(partsMs), Report::times(partsMs / engine) + QStringLiteral(" of engine"),
+               QStringLiteral("without them %1").arg(Report::ms(d.storeWithoutReadyRowsMs)));
     double keptMs = 0;
     {
         QElapsedTimer timer;
@@ -139,7 +144,7 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         KeptOrderRows::rebuild(*db);
         keptMs = msSince(timer);
     }
-    report.add(QStringLiteral("Download: of which My Orders' ready rows (one per order, made before commit)"),
+    report.add(QStringLiteral("My Orders' ready rows made from all the lines at once (order numbers not rising)"),
                Report::ms(keptMs), Report::times(keptMs / engine) + QStringLiteral(" of engine"));
     report.add(
         QStringLiteral("Engine's limit (rows in memory, one prepared INSERT, one transaction, fresh file)"),

@@ -48,11 +48,12 @@ void TableDownload::begin() {
     if (m_transaction)
         return;
     m_transaction = std::make_unique<Transaction>(m_db);
-    if (m_plan.rebuildIndexes) {
+    {
+        // Triggers always go while writing: one would run once per row. Indexes go when the plan says so.
         Recordset rs = m_db.openRecordset(
-            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger')"
-                           " AND tbl_name = ? AND sql IS NOT NULL"),
-            {m_plan.table});
+            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE (type = 'trigger' OR (type = 'index'"
+                           " AND ?2)) AND tbl_name = ?1 AND sql IS NOT NULL"),
+            {m_plan.table, m_plan.rebuildIndexes});
         QStringList drops;
         for (; !rs.eof(); rs.moveNext()) {
             QString name = rs.value(1).toString();

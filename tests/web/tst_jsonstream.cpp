@@ -121,6 +121,14 @@ private slots:
         QTest::newRow("comma and bracket inside strings")
             << QByteArray("[{\"name\":\"a,]\\\"}\"},{\"name\":\"b\"}]") << int(Outcome::Array)
             << QByteArray("-|\"a,]\"}\";-|\"b\"");
+        // A quote after an even number of backslashes ends the text; after an odd number it is part of it.
+        QTest::newRow("backslashes before quotes")
+            << QByteArray("[{\"name\":\"x\\\\\"},{\"name\":\"\\\\\\\"],\"},{\"name\":\"\\\\\\\\\"}]")
+            << int(Outcome::Array)
+            << QByteArray("-|\"x\\\";-|\"\\\"],\";-|\"\\\\\"");
+        QTest::newRow("members in another order from record to record")
+            << QByteArray(R"([{"qty":1,"name":"a"},{"name":"b","qty":2},{"qt":0,"other":1,"qty":3},{"name":"c"}])")
+            << int(Outcome::Array) << QByteArray(R"(1|"a";2|"b";3|-;-|"c")");
     }
     // Fed at once and byte by byte, in batches of one element and of a megabyte: the same records.
     void records() {

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstring>
 #include <simdjson.h>
 #include <string>
@@ -43,7 +44,6 @@ struct JsonArrayStream::Private {
     size_t lastCut = 0; // a top-level comma of the text scanned, 0 when none
     int depth = 1;
     bool inString = false;
-    bool escaped = false;
     bool afterCut = false; // an earlier batch ended at a comma, so this one must hold an element
 
     simdjson::dom::parser parser;
@@ -61,10 +61,29 @@ struct JsonArrayStream::Private {
     bool readBatchWithParseJson(const char* text, size_t size, bool mustHoldOne);
     void takeStart();
     void takeAfterArray(const char* data, size_t size);
-    int keyIndex(std::string_view key) const;
+    // The members of one record at a time; records of one reply name their members in the same order,
+    // so each position remembers the key it held last time and what it stood for (-1: not one of ours).
+    std::vector<std::pair<std::string, int>> keyAt;
+    int keyIndex(std::string_view key, size_t position);
+    int searchKey(std::string_view key) const;
+    void feedArray(const char* data, size_t size);
 };
 
-int JsonArrayStream::Private::keyIndex(std::string_view key) const {
+int JsonArrayStream::Private::keyIndex(std::string_view key, size_t position) {
+    // A record with far more members than we read is not worth remembering past the first few.
+    constexpr size_t kPositionsRemembered = 64;
+    if (position < keyAt.size() && keyAt[position].first == key)
+        return keyAt[position].second;
+    const int index = searchKey(key);
+    if (position < kPositionsRemembered) {
+        if (keyAt.size() <= position)
+            keyAt.resize(position + 1, {std::string(), -1});
+        keyAt[position] = {std::string(key), index};
+    }
+    return index;
+}
+
+int JsonArrayStream::Private::searchKey(std::string_view key) const {
     for (size_t i = 0; i < keys.size(); ++i)
         if (keys[i].size() == key.size() && std::memcmp(keys[i].data(), key.data(), key.size()) == 0)
             return int(i);
@@ -78,21 +97,30 @@ void JsonArrayStream::Private::append(const char* data, size_t size) {
     length += size;
 }
 
-// Finds top-level commas and the array's end, keeping track of strings and nesting.
+// Finds top-level commas and the array's end, keeping track of strings and nesting. Most of a reply is
+// the texts of strings: each is crossed with one search for its closing quote.
 void JsonArrayStream::Private::scan() {
     const char* p = buffer.data();
     size_t i = scanned;
-    for (; i < length; ++i) {
-        const char c = p[i];
+    while (i < length) {
         if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
+            const auto* quote = static_cast<const char*>(std::memchr(p + i, '"', length - i));
+            if (!quote) {
+                i = length;
+                break;
+            }
+            // A quote after an odd number of backslashes is part of the text. The buffer holds the whole
+            // string: batches are cut at commas outside strings only.
+            const auto at = size_t(quote - p);
+            size_t slashes = 0;
+            while (slashes < at && p[at - slashes - 1] == '\\')
+                ++slashes;
+            i = at + 1;
+            if (slashes % 2 == 0)
                 inString = false;
             continue;
         }
+        const char c = p[i];
         switch (c) {
         case '"':
             inString = true;
@@ -125,6 +153,7 @@ void JsonArrayStream::Private::scan() {
         default:
             break;
         }
+        ++i;
     }
     scanned = i;
     if (lastCut > 0 && qsizetype(lastCut) >= batchBytes) {
@@ -149,6 +178,10 @@ bool JsonArrayStream::Private::readBatch(size_t end, bool atComma) {
     if (atComma)
         buffer[end] = ']';
     const size_t size = atComma ? end + 1 : end;
+    // Batches differ a little in size: room to spare saves making it again for each larger one.
+    if (size > parser.capacity()) {
+        [[maybe_unused]] const simdjson::error_code grown = parser.allocate(size + size / 2, kMaxDepth);
+    }
     simdjson::dom::element root;
     if (parser.parse(buffer.data(), size, false).get(root) != simdjson::SUCCESS) {
         // The fast reader refuses some texts that are valid JSON (integers beyond 64 bits, a number
@@ -166,8 +199,9 @@ bool JsonArrayStream::Private::readBatch(size_t end, bool atComma) {
         simdjson::dom::object object;
         const bool isObject = element.get_object().get(object) == simdjson::SUCCESS;
         if (isObject) {
+            size_t position = 0;
             for (const simdjson::dom::key_value_pair field : object) {
-                const int index = keyIndex(field.key);
+                const int index = keyIndex(field.key, position++);
                 if (index < 0)
                     continue;
                 JsonScalar& m = members[size_t(index)];
@@ -275,8 +309,24 @@ void JsonArrayStream::Private::takeStart() {
     head = QByteArray();
     append("[", 1);
     scanned = 1;
-    append(rest.constData(), size_t(rest.size()));
-    scan();
+    feedArray(rest.constData(), size_t(rest.size()));
+}
+
+// Text of the array, a batch's worth at a time: a reply handed over whole is read in batches too.
+void JsonArrayStream::Private::feedArray(const char* data, size_t size) {
+    while (size > 0) {
+        if (phase == Phase::AfterArray) {
+            takeAfterArray(data, size);
+            return;
+        }
+        if (phase != Phase::InArray)
+            return;
+        const size_t piece = std::min(size, size_t(batchBytes));
+        append(data, piece);
+        scan();
+        data += piece;
+        size -= piece;
+    }
 }
 
 void JsonArrayStream::Private::takeAfterArray(const char* data, size_t size) {
@@ -314,8 +364,7 @@ bool JsonArrayStream::feed(const char* data, qsizetype size) {
         d->takeStart();
         break;
     case Private::Phase::InArray:
-        d->append(data, size_t(size));
-        d->scan();
+        d->feedArray(data, size_t(size));
         break;
     case Private::Phase::AfterArray:
         d->takeAfterArray(data, size_t(size));
