@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <algorithm>
+#include <limits>
+
 namespace orvane::bench {
 
 namespace {
@@ -88,7 +91,7 @@ int downloadChild(const QString& dbPath) {
     return 0;
 }
 
-DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings,
+DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int repeats,
                                 const QString& companyId) {
     DownloadFigures f;
     wholeInChild(f, dbDir + QStringLiteral("/whole.db"), settings, companyId);
@@ -113,9 +116,14 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
     // The way the download writes (indexes made again at the end) and with the indexes kept, each into
     // a fresh file; then once more into the bench's own file, which the views read afterwards.
     const QString scratch = dbDir + QStringLiteral("/store.db");
-    f.storeMs = storeInFreshFile(scratch, reply.body, true, f.rows);
-    f.storeKeepingIndexesMs = storeInFreshFile(scratch, reply.body, false, f.rows);
-    f.storeWithoutReadyRowsMs = storeInFreshFile(scratch, reply.body, true, f.rows, false);
+    f.storeMs = f.storeKeepingIndexesMs = f.storeWithoutReadyRowsMs = std::numeric_limits<double>::max();
+    for (int i = 0; i < std::max(1, repeats); ++i) {
+        f.storeMs = std::min(f.storeMs, storeInFreshFile(scratch, reply.body, true, f.rows));
+        f.storeKeepingIndexesMs =
+            std::min(f.storeKeepingIndexesMs, storeInFreshFile(scratch, reply.body, false, f.rows));
+        f.storeWithoutReadyRowsMs =
+            std::min(f.storeWithoutReadyRowsMs, storeInFreshFile(scratch, reply.body, true, f.rows, false));
+    }
     timer.restart();
     f.rows = OrdersDownload::store(db, reply).rows;
     f.storeMs = std::min(f.storeMs, msSince(timer));

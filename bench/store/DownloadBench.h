@@ -31,7 +31,8 @@ struct DownloadFigures {
 };
 
 // db: a fresh file with the program's tables; it holds the orders afterwards.
-DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings,
+// The stores from memory are best of `repeats`, taken in turn so that a slow minute touches each alike.
+DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int repeats,
                                 const QString& companyId);
 
 // The child's part of `whole`: prints "DOWNLOAD <ms> <peak MiB> <base MiB> <rows>".

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 using namespace orvane;
@@ -94,16 +95,22 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     auto db = Database::open(dbPath, kPassword, Database::OpenMode::CreateNew);
     createSchema(*db);
 
+    // Writing a million lines takes seconds: once each there.
+    const int repeats = lines >= 1000000 ? 1 : runs;
     DownloadFigures d;
     Settings settings;
     {
         StandInProcess standIn(lines, seed, kToday);
         settings = standIn.settings(kPassword);
-        d = measureDownload(*db, dir, settings, StandInProcess::companyId());
+        d = measureDownload(*db, dir, settings, repeats, StandInProcess::companyId());
     }
     const QString limitPath = dir + QStringLiteral("/limit-%1.db").arg(lines);
     QFile::remove(limitPath);
-    const double engine = engineLimitMs(*db, limitPath, kPassword);
+    double engine = std::numeric_limits<double>::max();
+    for (int i = 0; i < repeats; ++i) {
+        QFile::remove(limitPath);
+        engine = std::min(engine, engineLimitMs(*db, limitPath, kPassword));
+    }
     QFile::remove(limitPath);
 
     const QString size = lines >= 1000000 ? QStringLiteral("1M") : QStringLiteral("%1k").arg(lines / 1000);
