@@ -96,7 +96,10 @@ TableDownloadPlan OrdersDownload::plan() {
     };
     TableDownloadPlan plan{QStringLiteral("Inventory"), QStringLiteral("orders"),
                            QStringLiteral("order lines"), keys, write};
+    // Measured: up to a few hundred thousand lines, writing without indexes and making them at the end is
+    // faster; beyond, sorting a million index entries in memory would take more than 100 MiB.
     plan.rebuildIndexes = true;
+    plan.rebuildIndexesUpTo = kRebuildIndexesUpTo;
     // My Orders' ready rows change with the lines, in the same transaction, made a part at a time while
     // the lines arrive.
     auto rows = std::make_shared<KeptOrderRows::Builder>();

@@ -28,6 +28,8 @@ public:
     static TableDownloadPlan plan();
 
     static constexpr qint64 kMaximumReplySize = qint64(1) << 30;
+    // Lines written before the indexes are made again and kept up for the rest of the reply.
+    static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 18;
     static constexpr std::chrono::milliseconds kFirstByteTimeout{5 * 60 * 1000};
 
 private:

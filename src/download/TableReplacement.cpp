@@ -51,15 +51,17 @@ void TableDownload::begin() {
     {
         // Triggers always go while writing: one would run once per row. Indexes go when the plan says so.
         Recordset rs = m_db.openRecordset(
-            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE (type = 'trigger' OR (type = 'index'"
-                           " AND ?2)) AND tbl_name = ?1 AND sql IS NOT NULL"),
+            QStringLiteral(
+                "SELECT type, name, sql FROM sqlite_master WHERE (type = 'trigger' OR (type = 'index'"
+                " AND ?2)) AND tbl_name = ?1 AND sql IS NOT NULL"),
             {m_plan.table, m_plan.rebuildIndexes});
         QStringList drops;
         for (; !rs.eof(); rs.moveNext()) {
             QString name = rs.value(1).toString();
             drops << QStringLiteral("DROP %1 \"%2\"")
                          .arg(rs.value(0).toString().toUpper(), name.replace(u'"', QStringLiteral("\"\"")));
-            m_dropped << rs.value(2).toString();
+            (rs.value(0).toString() == u"index" ? m_droppedIndexes : m_droppedTriggers)
+                << rs.value(2).toString();
         }
         for (const QString& drop : drops)
             m_db.execute(drop);
@@ -78,8 +80,16 @@ void TableDownload::writeRecord(qsizetype number, bool isObject, const JsonScala
     m_row->update();
     if (m_plan.afterWrite)
         m_plan.afterWrite(m_db, number);
+    if (number == m_plan.rebuildIndexesUpTo)
+        makeIndexesAgain();
     if (m_observer && number % kProgressEvery == 0)
         m_observer->recordsWritten(number, m_plan.recordsAre);
+}
+
+void TableDownload::makeIndexesAgain() {
+    for (const QString& sql : m_droppedIndexes)
+        m_db.execute(sql);
+    m_droppedIndexes.clear();
 }
 
 DownloadResult TableDownload::finish() {
@@ -100,7 +110,8 @@ DownloadResult TableDownload::finish() {
     }
     begin();
     m_row.reset();
-    for (const QString& sql : m_dropped)
+    makeIndexesAgain();
+    for (const QString& sql : m_droppedTriggers)
         m_db.execute(sql);
     if (m_plan.beforeCommit)
         m_plan.beforeCommit(m_db);

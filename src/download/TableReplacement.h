@@ -36,9 +36,14 @@ struct TableDownloadPlan {
     QString recordsAre;     // "order lines": for the progress window
     QList<QByteArray> keys; // the members the writer reads
     RecordWriter write;
-    // Drop the table's indexes and triggers while writing and make them again before commit: a million rows
-    // go in faster without them, and a trigger would run once per row.
+    // Drop the table's indexes while writing and make them again before commit. (Its triggers always go
+    // while writing and come back before commit: one would run once per row.)
     bool rebuildIndexes = false;
+    // With rebuildIndexes, above this many records the indexes are made again at that record and kept
+    // up from there on (0: never). Making an index sorts all its entries in memory, since the engine
+    // keeps its temporary data in memory for the encrypted file: for a long reply that costs more
+    // memory than keeping the indexes up costs time.
+    qsizetype rebuildIndexesUpTo = 0;
     // Runs inside the download's transaction once the table holds the reply (or is emptied), before commit:
     // whatever is kept beside the table is made from the new rows here, so both change together.
     std::function<void(Database&)> beforeCommit = nullptr;
@@ -76,7 +81,10 @@ private:
     JsonArrayStream m_stream;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
-    QStringList m_dropped; // the statements that make the dropped indexes and triggers again
+    // The statements that make the dropped indexes and triggers again.
+    QStringList m_droppedIndexes;
+    QStringList m_droppedTriggers;
+    void makeIndexesAgain();
     bool m_started = false;
 };
 

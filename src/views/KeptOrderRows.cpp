@@ -7,7 +7,6 @@
 #include "platform/db/Recordset.h"
 
 #include <algorithm>
-
 #include <array>
 
 namespace orvane {
@@ -82,7 +81,8 @@ QByteArrayView cellText(const Statement& row, int column, CellKind kind, QByteAr
     const QVariant value = row.column(column);
     switch (kind) {
     case CellKind::Day:
-        held = dayText(toDate(value)).toUtf8();
+        // As the list reads a stored day: a date column's value is a QDate.
+        held = dayText(value.isNull() ? value : QVariant(toDate(value))).toUtf8();
         break;
     case CellKind::Name:
         held = nameText(value).toUtf8();

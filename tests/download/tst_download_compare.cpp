@@ -333,17 +333,23 @@ class TestDownloadCompare : public QObject {
 private slots:
     void orders_sameCellsAsTheReference_data() {
         QTest::addColumn<qsizetype>("batchBytes");
-        QTest::newRow("batches of one element") << qsizetype(1);
-        QTest::newRow("batches of 4 KiB") << qsizetype(4096);
-        QTest::newRow("batches of 1 MiB") << (qsizetype(1) << 20);
+        QTest::addColumn<qsizetype>("indexesUpTo");
+        QTest::newRow("batches of one element") << qsizetype(1) << qsizetype(0);
+        QTest::newRow("batches of 4 KiB") << qsizetype(4096) << qsizetype(0);
+        QTest::newRow("batches of 1 MiB") << (qsizetype(1) << 20) << qsizetype(0);
+        QTest::newRow("indexes made again after 1,000 lines") << qsizetype(4096) << qsizetype(1000);
     }
     void orders_sameCellsAsTheReference() {
         QFETCH(qsizetype, batchBytes);
+        QFETCH(qsizetype, indexesUpTo);
         const QByteArray body = trickyOrders(3000);
         TestDatabase reference;
         referenceOrders(reference.db(), body);
         TestDatabase streamed;
-        TableDownload download(streamed.db(), OrdersDownload::plan());
+        TableDownloadPlan plan = OrdersDownload::plan();
+        if (indexesUpTo > 0)
+            plan.rebuildIndexesUpTo = indexesUpTo;
+        TableDownload download(streamed.db(), plan);
         download.setBatchBytes(batchBytes);
         download.replyStarted(200);
         // In uneven pieces, as a network hands them over.
@@ -351,6 +357,12 @@ private slots:
             download.replyData(body.constData() + i, std::min(piece, body.size() - i));
         QCOMPARE(download.finish().rows, 3000);
         compareTables(contents(streamed.db(), u"Inventory"_qs), contents(reference.db(), u"Inventory"_qs));
+        // Made again whenever they were: the table keeps its indexes.
+        const QString indexes =
+            u"SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'index'"
+            " AND tbl_name = 'Inventory' AND sql IS NOT NULL ORDER BY name)"_qs;
+        QCOMPARE(streamed.db().openRecordset(indexes).value(0).toString(),
+                 reference.db().openRecordset(indexes).value(0).toString());
     }
 
     void ordersOverHttps_sameCellsAsTheReference() {
