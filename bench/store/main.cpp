@@ -128,15 +128,17 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
                Report::ms(d.wholeMs), Report::times(d.wholeMs / engine) + QStringLiteral(" of engine"),
                QStringLiteral("<= 1.3x engine: ") + Report::verdict(wholeMet));
     const bool storeMet = d.storeMs <= 1.1 * engine;
-    report.add(QStringLiteral("Download: parse + write from memory (indexes made again before commit)"),
+    report.add(QStringLiteral("Download: parse + write from memory, as the download does it (indexes made "
+                              "again at the end, or after %L1 lines)")
+                   .arg(OrdersDownload::kRebuildIndexesUpTo),
                Report::ms(d.storeMs), Report::times(d.storeMs / engine) + QStringLiteral(" of engine"),
                QStringLiteral("<= 1.1x engine: ") + Report::verdict(storeMet));
-    report.add(QStringLiteral("Download: parse + write from memory, indexes kept while writing"),
+    report.add(QStringLiteral("Download: parse + write from memory, indexes kept up from the first line"),
                Report::ms(d.storeKeepingIndexesMs),
                Report::times(d.storeKeepingIndexesMs / engine) + QStringLiteral(" of engine"),
                QStringLiteral("the choice: ") + (d.storeMs <= d.storeKeepingIndexesMs
-                                                     ? QStringLiteral("rebuilding is faster here")
-                                                     : QStringLiteral("keeping is faster here")));
+                                                     ? QStringLiteral("the download's way is faster here")
+                                                     : QStringLiteral("keeping them is faster here")));
     // Part of the parse + write above: My Orders' ready rows, made a part at a time as the lines are
     // written; then made from all the lines at once, as for a reply whose order numbers do not rise.
     const double partsMs = d.storeMs - d.storeWithoutReadyRowsMs;

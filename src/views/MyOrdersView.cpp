@@ -49,9 +49,12 @@ QString MyOrdersView::statement(StatementOrder order, const QString& lines) {
         for (QString& term : orderBy)
             term += QStringLiteral(" DESC");
     }
+    // Some of the lines are read by their own condition (a range of rowids), never through the
+    // (type, day) index, which would walk every line for each part.
     return QStringLiteral("SELECT \"Date\", VchNo, SubType, FarmerName, Address, OT1, OM1, ContactNo1,"
-                          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory"
-                          " WHERE TransactionType = 'Order'") +
+                          " Sum(Qty) AS a, Sum(BasicAmount) AS c, Count(VchNo) AS b FROM Inventory") +
+           (lines.isEmpty() ? QString() : QStringLiteral(" NOT INDEXED")) +
+           QStringLiteral(" WHERE TransactionType = 'Order'") +
            (lines.isEmpty() ? QString() : QStringLiteral(" AND ") + lines) + QStringLiteral(" GROUP BY ") +
            terms.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") +
            orderBy.join(QStringLiteral(", "));

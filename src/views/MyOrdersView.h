@@ -68,7 +68,8 @@ public:
     // that no two rows tie and the oldest-first order is the exact reverse of the list's: the engine
     // returns the oldest-first order straight from its grouping, without sorting the rows again.
     enum class StatementOrder { NewestFirst, OldestFirst };
-    // `lines`, when given, is a further condition on the lines grouped.
+    // `lines`, when given, is a further condition on the lines grouped (a range of rowids), which are then
+    // read without the table's indexes.
     static QString statement(StatementOrder order, const QString& lines = {});
 
 private:

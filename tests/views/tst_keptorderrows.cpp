@@ -173,6 +173,8 @@ private slots:
         QFETCH(QByteArray, reply);
         TestDatabase t;
         TableDownloadPlan plan = OrdersDownload::plan();
+        // Most parts are grouped with the table's indexes back, as in a long download.
+        plan.rebuildIndexesUpTo = 100;
         auto rows = std::make_shared<KeptOrderRows::Builder>(7);
         plan.afterWrite = [rows](Database& db, qsizetype written) { rows->linesWritten(db, written); };
         plan.beforeCommit = [rows](Database& db) { rows->finish(db); };
