@@ -133,7 +133,7 @@ QList<OrderLine> generatedLines(int count, quint32 seed) {
     const QList<QVariant> contacts = {s(u"98450"), s(u"98451"), s(u""), QVariant()};
     QList<OrderLine> lines;
     for (int i = 0; i < count; ++i) {
-        const QVariant name = names[qsizetype(random() % names.size())];
+        const QVariant& name = names[qsizetype(random() % names.size())];
         lines.append({.date = day(2021, 1, 1).addDays(int(random() % 90)),
                       .vchNo = random() % 7 == 0 ? QVariant() : QVariant(int(1 + random() % 500)),
                       .name = name,
