@@ -17,10 +17,6 @@ using orvane::test::TestDatabase;
 
 namespace {
 
-QString s(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
-
 // Every case that groups or sums differently somewhere: names and contacts that differ only in ASCII
 // case, in non-ASCII case only, empty against missing, a trailing blank; a line without an order number,
 // without a quantity, with a quantity that is text; returns and lines outside the range, which no view
@@ -31,48 +27,48 @@ QList<OrderLine> trickyLines() {
     return {
         {.date = d1,
          .vchNo = 1,
-         .name = s(u"Asha"),
-         .item = s(u"Tea"),
-         .group = s(u"Drinks"),
+         .name = u"Asha"_qs,
+         .item = u"Tea"_qs,
+         .group = u"Drinks"_qs,
          .qty = 1,
          .amount = 0.1,
-         .mobile = s(u"98450")},
+         .mobile = u"98450"_qs},
         {.date = d2,
          .vchNo = 2,
-         .name = s(u"ASHA"),
-         .item = s(u"TEA"),
-         .group = s(u"drinks"),
+         .name = u"ASHA"_qs,
+         .item = u"TEA"_qs,
+         .group = u"drinks"_qs,
          .qty = 2,
          .amount = 0.2,
-         .mobile = s(u"98450")},
+         .mobile = u"98450"_qs},
         {.date = d2,
          .vchNo = 3,
-         .name = s(u"asha"),
-         .item = s(u"tea "),
-         .group = s(u"Drinks"),
+         .name = u"asha"_qs,
+         .item = u"tea "_qs,
+         .group = u"Drinks"_qs,
          .qty = 3,
          .amount = 0.3,
-         .mobile = s(u"11111")},
+         .mobile = u"11111"_qs},
         {.date = d1,
          .vchNo = 4,
-         .name = s(u"Ünïcödé"),
-         .item = s(u"Äpfel"),
+         .name = u"Ünïcödé"_qs,
+         .item = u"Äpfel"_qs,
          .group = QVariant(),
          .qty = 1,
          .amount = 19.995},
         {.date = d2,
          .vchNo = 4,
-         .name = s(u"ünïcödé"),
-         .item = s(u"äpfel"),
-         .group = s(u""),
+         .name = u"ünïcödé"_qs,
+         .item = u"äpfel"_qs,
+         .group = u""_qs,
          .qty = 1,
          .amount = 0.005,
-         .mobile = s(u"")},
+         .mobile = u""_qs},
         {.date = d2,
          .vchNo = QVariant(),
-         .name = s(u""),
-         .item = s(u""),
-         .group = s(u""),
+         .name = u""_qs,
+         .item = u""_qs,
+         .group = u""_qs,
          .qty = 4,
          .amount = 8},
         {.date = d2,
@@ -84,34 +80,34 @@ QList<OrderLine> trickyLines() {
          .amount = QVariant()},
         {.date = d2,
          .vchNo = 6,
-         .name = s(u"Zed"),
-         .item = s(u"Salt"),
-         .group = s(u"Spice"),
+         .name = u"Zed"_qs,
+         .item = u"Salt"_qs,
+         .group = u"Spice"_qs,
          .qty = 3,
          .amount = 3},
         {.date = d2,
          .vchNo = 7,
-         .name = s(u"Bob"),
-         .item = s(u"Rice"),
-         .group = s(u"Grain"),
+         .name = u"Bob"_qs,
+         .item = u"Rice"_qs,
+         .group = u"Grain"_qs,
          .qty = 3,
          .amount = 1e15},
         {.date = d2,
          .vchNo = 8,
-         .name = s(u"Bob"),
-         .item = s(u"Rice"),
-         .group = s(u"Grain"),
+         .name = u"Bob"_qs,
+         .item = u"Rice"_qs,
+         .group = u"Grain"_qs,
          .qty = -3,
          .amount = -1e15},
         {.date = d2,
          .vchNo = 9,
-         .name = s(u"Asha"),
-         .item = s(u"Tea"),
-         .group = s(u"Drinks"),
+         .name = u"Asha"_qs,
+         .item = u"Tea"_qs,
+         .group = u"Drinks"_qs,
          .qty = 5,
          .amount = 5,
-         .type = s(u"Return")},
-        {.date = day(2021, 2, 2), .vchNo = 10, .name = s(u"Asha"), .item = s(u"Tea"), .qty = 7, .amount = 7},
+         .type = u"Return"_qs},
+        {.date = day(2021, 2, 2), .vchNo = 10, .name = u"Asha"_qs, .item = u"Tea"_qs, .qty = 7, .amount = 7},
     };
 }
 
@@ -121,16 +117,16 @@ void addTextNumbers(Database& db) {
         QStringLiteral("INSERT INTO Inventory (\"Date\", TransactionType, VchNo, FarmerName,"
                        " ItemName, ItemGroupName, Qty, BasicAmount) VALUES"
                        " ('2021-02-01', 'Order', 11, 'Dev', ?, 'Drinks', ?, ?)");
-    db.execute(insert, {s(u"tea"), s(u"12abc"), s(u"x")});
-    db.execute(insert, {s(u"Milk"), s(u"abc"), 2.5});
+    db.execute(insert, {u"tea"_qs, u"12abc"_qs, u"x"_qs});
+    db.execute(insert, {u"Milk"_qs, u"abc"_qs, 2.5});
 }
 
 // Many lines over few spellings, days and contacts, so that groups hold many lines.
 QList<OrderLine> generatedLines(int count, quint32 seed) {
     std::mt19937 random(seed);
-    const QList<QVariant> names = {s(u"Asha"), s(u"asha"), s(u"ASHA"), s(u""),    QVariant(),
-                                   s(u"Dev"),  s(u"dev "), s(u"Ülle"), s(u"ülle")};
-    const QList<QVariant> contacts = {s(u"98450"), s(u"98451"), s(u""), QVariant()};
+    const QList<QVariant> names = {u"Asha"_qs, u"asha"_qs, u"ASHA"_qs, u""_qs,    QVariant(),
+                                   u"Dev"_qs,  u"dev "_qs, u"Ülle"_qs, u"ülle"_qs};
+    const QList<QVariant> contacts = {u"98450"_qs, u"98451"_qs, u""_qs, QVariant()};
     QList<OrderLine> lines;
     for (int i = 0; i < count; ++i) {
         const QVariant& name = names[qsizetype(random() % names.size())];
@@ -142,7 +138,7 @@ QList<OrderLine> generatedLines(int count, quint32 seed) {
                       .qty = random() % 11 == 0 ? QVariant() : QVariant(double(random() % 7)),
                       .amount = double(random() % 100000) / 100,
                       .mobile = contacts[qsizetype(random() % contacts.size())],
-                      .type = random() % 9 == 0 ? s(u"Return") : s(u"Order")});
+                      .type = random() % 9 == 0 ? u"Return"_qs : u"Order"_qs});
     }
     return lines;
 }
@@ -235,7 +231,7 @@ private slots:
                                                        {day(2021, 2, 1), day(2021, 2, 1)},
                                                        {day(2021, 2, 2), day(2021, 1, 1)}};
         for (const auto& [from, to] : ranges) {
-            for (const QString& field : {s(u"ItemName"), s(u"ItemGroupName"), s(u"FarmerName")}) {
+            for (const QString& field : {u"ItemName"_qs, u"ItemGroupName"_qs, u"FarmerName"_qs}) {
                 QCOMPARE(groupTexts(groupOrderLines(t.db(), field, GroupContact::No, from, to)),
                          statementTexts(t.db(), field, false, from, to));
                 QStringList quantities;
@@ -245,12 +241,12 @@ private slots:
                 QStringList expected;
                 for (const QString& sum : quantitiesLargestFirst(t.db(), field, from, to)) {
                     const QString number = sum.section(u' ', 1);
-                    expected << (sum == u"null" ? s(u"0") : number);
+                    expected << (sum == u"null" ? u"0"_qs : number);
                 }
                 QCOMPARE(quantities, expected);
             }
-            QCOMPARE(groupTexts(groupOrderLines(t.db(), s(u"FarmerName"), GroupContact::Yes, from, to)),
-                     statementTexts(t.db(), s(u"FarmerName"), true, from, to));
+            QCOMPARE(groupTexts(groupOrderLines(t.db(), u"FarmerName"_qs, GroupContact::Yes, from, to)),
+                     statementTexts(t.db(), u"FarmerName"_qs, true, from, to));
         }
     }
 
@@ -258,12 +254,12 @@ private slots:
         TestDatabase t;
         addLines(t.db(), trickyLines());
         const QList<LineGroup> items =
-            groupOrderLines(t.db(), s(u"ItemName"), GroupContact::No, day(2021, 1, 1), day(2021, 2, 1));
+            groupOrderLines(t.db(), u"ItemName"_qs, GroupContact::No, day(2021, 1, 1), day(2021, 2, 1));
         QStringList names;
         for (const LineGroup& item : items)
-            names << (item.name.isNull() ? s(u"<null>") : item.name.toString());
-        QCOMPARE(names, (QStringList{s(u"<null>"), s(u""), s(u"Rice"), s(u"Salt"), s(u"TEA"), s(u"tea "),
-                                     s(u"Äpfel"), s(u"äpfel")}));
+            names << (item.name.isNull() ? u"<null>"_qs : item.name.toString());
+        QCOMPARE(names, (QStringList{u"<null>"_qs, u""_qs, u"Rice"_qs, u"Salt"_qs, u"TEA"_qs, u"tea "_qs,
+                                     u"Äpfel"_qs, u"äpfel"_qs}));
     }
 };
 
