@@ -59,23 +59,16 @@ QByteArrayView cellText(const Statement& row, int column, CellKind kind, QByteAr
         return row.columnUtf8(column);
     if (kind == CellKind::Day && type == Statement::Type::Text) {
         const QByteArrayView day = row.columnUtf8(column);
-        const auto digit = [&day](qsizetype i) { return day[i] >= '0' && day[i] <= '9'; };
-        if (day.size() == 10 && day[4] == '-' && day[7] == '-' && digit(0) && digit(1) && digit(2) &&
-            digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
-            const auto number = [&day](qsizetype from, qsizetype count) {
-                return QByteArrayView(day.data() + from, count).toInt();
-            };
-            if (QDate(number(0, 4), number(5, 2), number(8, 2)).isValid() && day[0] != '0') {
-                held.resize(10);
-                char* out = held.data();
-                // yyyy-MM-dd becomes dd-MM-yyyy.
-                std::copy_n(day.data() + 8, 2, out);
-                out[2] = '-';
-                std::copy_n(day.data() + 5, 2, out + 3);
-                out[5] = '-';
-                std::copy_n(day.data(), 4, out + 6);
-                return held;
-            }
+        if (isIsoDay(std::string_view(day.data(), size_t(day.size())))) {
+            held.resize(10);
+            char* out = held.data();
+            // yyyy-MM-dd becomes dd-MM-yyyy, as gridDateText writes the day.
+            std::copy_n(day.data() + 8, 2, out);
+            out[2] = '-';
+            std::copy_n(day.data() + 5, 2, out + 3);
+            out[5] = '-';
+            std::copy_n(day.data(), 4, out + 6);
+            return held;
         }
     }
     const QVariant value = row.column(column);

@@ -271,6 +271,23 @@ double valueAsNumber(const QVariant& value) {
     return textToNumber(value.toString());
 }
 
+bool isIsoDay(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < lengths[p]; ++i) {
+            const char c = text[size_t(starts[p]) + size_t(i)];
+            if (c < '0' || c > '9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    }
+    return QDate::isValid(parts[0], parts[1], parts[2]);
+}
+
 QString gridDateText(const QDate& date) {
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return date.toString(QStringLiteral("dd-MM-yyyy"));

@@ -35,6 +35,8 @@ double valueAsNumber(const QVariant& value);
 
 // Dates shown in grids: "dd-MM-yyyy".
 QString gridDateText(const QDate& date);
+// Whether a UTF-8 text is "yyyy-MM-dd" of a real day: the form a date field keeps.
+bool isIsoDay(std::string_view text);
 // "dd-MMM-yy" with English month abbreviations whatever the system locale (05-Jul-20).
 QString shortMonthDateText(const QDate& date);
 

@@ -84,10 +84,6 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
     }
     applyPragma(db, "PRAGMA cache_size = -32768");
     applyPragma(db, "PRAGMA temp_store = MEMORY");
-    // A sort too large for memory is merged from temporary files, which the engine would otherwise map
-    // whole into the process: making an index or My Orders' ready rows over a million order lines then
-    // held a hundred MiB more. Read through a small buffer instead, the merge costs about the same.
-    sqlite3_test_control(SQLITE_TESTCTRL_SORTER_MMAP, db, 0);
 
     return std::unique_ptr<Database>(new Database(guard.release(), path));
 }
@@ -136,22 +132,6 @@ bool Database::tableExists(const QString& table) {
 void Database::begin() {
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }
-ReadTransaction::ReadTransaction(Database& db) {
-    if (sqlite3_get_autocommit(db.handle()) == 0)
-        return;
-    db.execute(QStringLiteral("BEGIN"));
-    m_db = &db;
-}
-
-ReadTransaction::~ReadTransaction() {
-    if (!m_db)
-        return;
-    // Ending a transaction that only read cannot lose anything; a failure leaves it to the next statement.
-    try {
-        m_db->execute(QStringLiteral("COMMIT"));
-    } catch (const DbError&) {
-    }
-}
 
 void Database::commit() {
     execute(QStringLiteral("COMMIT"));
@@ -173,6 +153,23 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     m_db.commit();
     m_done = true;
+}
+
+ReadTransaction::ReadTransaction(Database& db) {
+    if (sqlite3_get_autocommit(db.handle()) == 0)
+        return;
+    db.execute(QStringLiteral("BEGIN"));
+    m_db = &db;
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (!m_db)
+        return;
+    // Ending a transaction that only read cannot lose anything; a failure leaves it to the next statement.
+    try {
+        m_db->execute(QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+    }
 }
 
 } // namespace orvane

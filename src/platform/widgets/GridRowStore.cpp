@@ -1,5 +1,6 @@
 #include "GridRowStore.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace orvane {
@@ -18,16 +19,14 @@ QByteArray cellBytes(const QString& text) {
 } // namespace
 
 qsizetype GridRowStore::appendRow(const QStringList& cells, int maxCells) {
-    const auto start = m_buffer.size();
-    const qsizetype count = std::min<qsizetype>(cells.size(), maxCells);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i > 0)
-            m_buffer.append(separator);
-        m_buffer.append(cellBytes(cells.at(i)));
-    }
-    m_start.push_back(static_cast<quint64>(start));
-    m_length.push_back(static_cast<quint32>(m_buffer.size() - start));
-    return rowCount() - 1;
+    const qsizetype count = std::min<qsizetype>(cells.size(), std::max(maxCells, 0));
+    QVarLengthArray<QByteArray, 16> bytes;
+    QVarLengthArray<QByteArrayView, 16> views;
+    for (qsizetype i = 0; i < count; ++i)
+        bytes.append(cells.at(i).toUtf8());
+    for (const QByteArray& cell : bytes)
+        views.append(cell);
+    return appendRow(std::span<const QByteArrayView>(views.constData(), size_t(views.size())), maxCells);
 }
 
 qsizetype GridRowStore::appendRow(std::span<const QByteArrayView> cells, int maxCells) {
@@ -37,7 +36,7 @@ qsizetype GridRowStore::appendRow(std::span<const QByteArrayView> cells, int max
         if (i > 0)
             m_buffer.append(separator);
         m_buffer.append(cells[i]);
-        // As for texts: a separator inside a cell becomes a blank.
+        // As cellBytes does for texts: a separator inside a cell becomes a blank.
         char* const end = m_buffer.data() + m_buffer.size();
         std::replace(end - cells[i].size(), end, separator, ' ');
     }
