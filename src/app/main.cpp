@@ -1,8 +1,8 @@
+#include "login/ReadyRowsAtStart.h"
 #include "login/frmLogin.h"
 #include "platform/widgets/MessageBox.h"
 #include "startup/AppPaths.h"
 #include "startup/Startup.h"
-#include "views/KeptOrderRows.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,20 +36,7 @@ int main(int argc, char* argv[]) {
     // The login window hands over to the main window, which lives on its own until it is closed.
     frmLogin login(*store.localDb, store.settings);
     login.show();
-    // A file written by an earlier version has no ready My Orders rows, or older ones than its lines: they
-    // are made once, behind the busy pointer, as soon as the login window is up. Should that fail (a
-    // read-only file), My Orders groups the lines itself as before.
     Database& db = *store.localDb;
-    QTimer::singleShot(0, &login, [&db] {
-        try {
-            if (KeptOrderRows::current(db))
-                return;
-        } catch (const DbError&) {
-            return; // an unreadable file says so when it is first used
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        KeptOrderRows::ensureCurrent(db);
-        QApplication::restoreOverrideCursor();
-    });
+    QTimer::singleShot(0, &login, [&db] { makeReadyRowsAtStart(db); });
     return QApplication::exec();
 }

@@ -58,7 +58,7 @@ QString OrdersDownload::idText(const QVariant& userId) {
     return numberToText(textToNumber(valueAsText(userId)));
 }
 
-TableDownloadPlan OrdersDownload::plan() {
+TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
     // The reply member of each field read from it, in the order of Field (Type is always "Order").
     static const QList<QByteArray> keys = {
         "entrydate",     "",        "vchno",     "name",     "address1", "address2", "city",
@@ -99,10 +99,11 @@ TableDownloadPlan OrdersDownload::plan() {
     // Measured: up to a few hundred thousand lines, writing without indexes and making them at the end is
     // faster; beyond, sorting a million index entries in memory would take more than 100 MiB.
     plan.rebuildIndexes = true;
-    plan.rebuildIndexesUpTo = kRebuildIndexesUpTo;
+    plan.rebuildIndexesUpTo = thresholds.rebuildIndexesUpTo;
     // My Orders' ready rows change with the lines, in the same transaction, made a part at a time while
     // the lines arrive.
-    auto rows = std::make_shared<KeptOrderRows::Builder>();
+    plan.triggers = KeptOrderRows::triggers();
+    auto rows = std::make_shared<KeptOrderRows::Builder>(thresholds.partLines);
     plan.afterWrite = [rows](Database& db, qsizetype written) { rows->linesWritten(db, written); };
     plan.beforeCommit = [rows](Database& db) { rows->finish(db); };
     return plan;
@@ -116,8 +117,8 @@ DownloadResult OrdersDownload::run(const QVariant& userId) {
     return downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), plan());
 }
 
-DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply) {
-    return replaceTable(db, plan(), reply);
+DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply, Thresholds thresholds) {
+    return replaceTable(db, plan(thresholds), reply);
 }
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TableReplacement.h"
+#include "views/KeptOrderRows.h"
 
 #include <QVariant>
 #include <chrono>
@@ -10,6 +11,15 @@ namespace orvane {
 class Database;
 class HttpClient;
 class ServiceAddress;
+
+// Where the orders download changes its way of writing; tests lower them to pass them with small replies.
+struct OrdersDownloadThresholds {
+    // Lines written before the indexes are made again and kept up for the rest of the reply.
+    static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 18;
+
+    qsizetype partLines = KeptOrderRows::Builder::kPartLines;
+    qsizetype rebuildIndexesUpTo = kRebuildIndexesUpTo;
+};
 
 // Replaces Inventory, the local copy of the store's order lines, with what the web service returns.
 class OrdersDownload {
@@ -22,14 +32,14 @@ public:
 
     // The store id as the orders address takes it: its numeric form ("0012" -> "12", empty -> "0").
     static QString idText(const QVariant& userId);
-    // Writes the reply into Inventory (all or nothing), without a request.
-    static DownloadResult store(Database& db, const HttpReply& reply);
-    // What the orders download writes and how.
-    static TableDownloadPlan plan();
-
     static constexpr qint64 kMaximumReplySize = qint64(1) << 30;
-    // Lines written before the indexes are made again and kept up for the rest of the reply.
-    static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 18;
+    static constexpr qsizetype kRebuildIndexesUpTo = OrdersDownloadThresholds::kRebuildIndexesUpTo;
+    using Thresholds = OrdersDownloadThresholds;
+
+    // Writes the reply into Inventory (all or nothing), without a request.
+    static DownloadResult store(Database& db, const HttpReply& reply, Thresholds thresholds = {});
+    // What the orders download writes and how.
+    static TableDownloadPlan plan(Thresholds thresholds = {});
     static constexpr std::chrono::milliseconds kFirstByteTimeout{5 * 60 * 1000};
 
 private:

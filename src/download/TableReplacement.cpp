@@ -57,11 +57,14 @@ void TableDownload::begin() {
             {m_plan.table, m_plan.rebuildIndexes});
         QStringList drops;
         for (; !rs.eof(); rs.moveNext()) {
-            QString name = rs.value(1).toString();
+            const QString name = rs.value(1).toString();
+            QString quoted = name;
             drops << QStringLiteral("DROP %1 \"%2\"")
-                         .arg(rs.value(0).toString().toUpper(), name.replace(u'"', QStringLiteral("\"\"")));
-            (rs.value(0).toString() == u"index" ? m_droppedIndexes : m_droppedTriggers)
-                << rs.value(2).toString();
+                         .arg(rs.value(0).toString().toUpper(), quoted.replace(u'"', QStringLiteral("\"\"")));
+            if (rs.value(0).toString() == u"index")
+                m_droppedIndexes << rs.value(2).toString();
+            else
+                m_droppedTriggers.append({name, rs.value(2).toString()});
         }
         for (const QString& drop : drops)
             m_db.execute(drop);
@@ -92,6 +95,21 @@ void TableDownload::makeIndexesAgain() {
     m_droppedIndexes.clear();
 }
 
+void TableDownload::makeTriggersAgain() {
+    // The plan's own definitions replace those of the same name the file had (an earlier version's, say).
+    QStringList made;
+    for (const auto& [name, sql] : m_plan.triggers) {
+        m_db.execute(sql);
+        made << name;
+    }
+    for (const auto& [name, sql] : m_droppedTriggers) {
+        if (!made.contains(name, Qt::CaseInsensitive))
+            m_db.execute(sql);
+    }
+    m_droppedTriggers.clear();
+    m_plan.triggers.clear();
+}
+
 DownloadResult TableDownload::finish() {
     if (!m_started)
         throw ServiceStatusError(0, m_plan.whatItHolds);
@@ -111,8 +129,7 @@ DownloadResult TableDownload::finish() {
     begin();
     m_row.reset();
     makeIndexesAgain();
-    for (const QString& sql : m_droppedTriggers)
-        m_db.execute(sql);
+    makeTriggersAgain();
     if (m_plan.beforeCommit)
         m_plan.beforeCommit(m_db);
     m_transaction->commit();

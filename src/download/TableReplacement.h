@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -36,19 +37,25 @@ struct TableDownloadPlan {
     QString recordsAre;     // "order lines": for the progress window
     QList<QByteArray> keys; // the members the writer reads
     RecordWriter write;
-    // Drop the table's indexes while writing and make them again before commit. (Its triggers always go
-    // while writing and come back before commit: one would run once per row.)
+    // Drop the table's indexes while writing and make them again before commit.
     bool rebuildIndexes = false;
     // With rebuildIndexes, above this many records the indexes are made again at that record and kept
     // up from there on (0: never). Making an index sorts all its entries in memory, since the engine
     // keeps its temporary data in memory for the encrypted file: for a long reply that costs more
     // memory than keeping the indexes up costs time.
     qsizetype rebuildIndexesUpTo = 0;
+    // The triggers the table has once the download commits, as (name, CREATE TRIGGER statement): each is
+    // made from its statement, in place of one of that name the file had. While the download writes, the
+    // table has no trigger at all (one would run once per row); the download alone drops them at its
+    // start and makes them once before commit: those the file had and are not named here as they were.
+    QList<std::pair<QString, QString>> triggers = {};
     // Runs inside the download's transaction once the table holds the reply (or is emptied), before commit:
-    // whatever is kept beside the table is made from the new rows here, so both change together.
+    // whatever is kept beside the table is made from the new rows here, so both change together. The
+    // table's triggers are back by then; it must not make any on the table.
     std::function<void(Database&)> beforeCommit = nullptr;
     // Runs after each record is written, with the number written so far, while its row is still in the
-    // engine's memory: whatever is kept beside the table can be made a part at a time here.
+    // engine's memory: whatever is kept beside the table can be made a part at a time here (never a
+    // trigger on the table).
     std::function<void(Database&, qsizetype)> afterWrite = nullptr;
 };
 
@@ -81,10 +88,12 @@ private:
     JsonArrayStream m_stream;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
-    // The statements that make the dropped indexes and triggers again.
+    // The statements that make the dropped indexes and triggers again; each list is emptied as it is
+    // used, so that nothing is made twice.
     QStringList m_droppedIndexes;
-    QStringList m_droppedTriggers;
+    QList<std::pair<QString, QString>> m_droppedTriggers;
     void makeIndexesAgain();
+    void makeTriggersAgain();
     bool m_started = false;
 };
 

@@ -36,16 +36,19 @@ QString triggerName(const char16_t* write) {
     return QStringLiteral("inventory_%1_ages_kept_rows").arg(QString::fromUtf16(write).toLower());
 }
 
+// The rows' tables only: the triggers on Inventory belong to whoever writes Inventory at the time (the
+// orders download sets them aside while it writes and makes them again once).
 void createTables(Database& db) {
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Seq INTEGER PRIMARY KEY, \"Date\" TEXT,"
                               " OrderNo TEXT, Name TEXT, Address TEXT, City TEXT, Comment TEXT, Items TEXT,"
                               " Qty TEXT, Value TEXT, Mobile TEXT, Status TEXT)")
                    .arg(kRowsTable));
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Name TEXT PRIMARY KEY)").arg(kStateTable));
-    for (const char16_t* write : kWrites)
-        db.execute(
-            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON Inventory BEGIN DELETE FROM %3; END")
-                .arg(triggerName(write), QString::fromUtf16(write), kStateTable));
+}
+
+QString triggerStatement(const char16_t* write, const QString& ifNotExists = QString()) {
+    return QStringLiteral("CREATE TRIGGER %1%2 AFTER %3 ON Inventory BEGIN DELETE FROM %4; END")
+        .arg(ifNotExists, triggerName(write), QString::fromUtf16(write), kStateTable);
 }
 
 enum class CellKind { Day, Name, Quantity, Amount };
@@ -164,15 +167,31 @@ GroupSpan writeGroups(Database& db, Statement& groups) {
     return span;
 }
 
-} // namespace
-
-void KeptOrderRows::rebuild(Database& db) {
+// Every row made again from all the lines, without touching the triggers.
+void rebuildRows(Database& db) {
     startRows(db);
     // Oldest first, as the engine's grouping gives them, so that no second sort is needed; the list
     // reads them back from the last.
     Statement groups = db.prepare(MyOrdersView::statement(MyOrdersView::StatementOrder::OldestFirst));
     writeGroups(db, groups);
     markCurrent(db);
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> KeptOrderRows::triggers() {
+    QList<std::pair<QString, QString>> out;
+    for (const char16_t* write : kWrites)
+        out.append({triggerName(write), triggerStatement(write)});
+    return out;
+}
+
+void KeptOrderRows::rebuild(Database& db) {
+    // Nothing else writes Inventory here: the triggers a file lacks (an earlier version's, a repaired
+    // one) are made with the rows.
+    for (const char16_t* write : kWrites)
+        db.execute(triggerStatement(write, QStringLiteral("IF NOT EXISTS ")));
+    rebuildRows(db);
 }
 
 void KeptOrderRows::Builder::linesWritten(Database& db, qsizetype written) {
@@ -227,7 +246,7 @@ void KeptOrderRows::Builder::finish(Database& db) {
             return;
         }
     }
-    rebuild(db);
+    rebuildRows(db);
 }
 
 bool KeptOrderRows::ensureCurrent(Database& db) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace orvane {
 
@@ -22,6 +23,9 @@ public:
     // Makes the kept rows again from Inventory, with their tables and triggers where the file lacks them.
     // Call it inside a transaction: the rows and the mark that they are current go in together.
     static void rebuild(Database& db);
+    // The triggers on Inventory that mark the rows out of date, as (name, CREATE TRIGGER statement): the
+    // orders download makes them once, before it commits (TableDownloadPlan::triggers).
+    static QList<std::pair<QString, QString>> triggers();
     // Rebuilds in its own transaction when they are not current. False when that failed (a read-only
     // file, say): the list then keeps using its statement.
     static bool ensureCurrent(Database& db);
@@ -37,7 +41,8 @@ public:
     // holds every line: lines come from the service in order-number order, and each part of them
     // (groups never split between parts) is grouped while its pages are still in memory. Where the
     // order numbers do not rise from one part to the next, or an order has no number, finish() makes
-    // them from all the lines at once instead. Use it inside the download's transaction.
+    // them from all the lines at once instead. Use it inside the download's transaction; it makes the
+    // rows' tables where the file lacks them, never the triggers (triggers()).
     class Builder {
     public:
         // Lines grouped per part; a part ends before the last order number it holds, which may go on.

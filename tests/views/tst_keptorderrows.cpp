@@ -6,10 +6,14 @@
 #include "download/DownloadErrors.h"
 #include "download/OrdersDownload.h"
 #include "download/TableReplacement.h"
+#include "platform/db/Recordset.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Json.h"
 #include "views/KeptOrderRows.h"
 #include "views/MyOrdersView.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 #include <random>
 
@@ -118,6 +122,104 @@ GridRows utf8Rows(Database& db) {
     return rows;
 }
 
+// Parts of a few lines and the indexes made again at line 100, so that small replies pass both.
+constexpr OrdersDownload::Thresholds kSmallParts{.partLines = 7, .rebuildIndexesUpTo = 100};
+
+// The states the program leaves a file in, before the next orders download.
+enum class FileState {
+    New,                    // made by the database tool
+    Started,                // opened by the panel: start-up made the ready rows
+    DownloadedBefore,       // holds an earlier copy
+    AfterFailedDownload,    // an earlier copy, then a download whose reply broke off
+    AfterCancelledDownload, // an earlier copy, then a download cancelled part way
+    EarlierVersionLines,    // lines written by a version that kept no ready rows
+    EarlierVersionLayout,   // ready rows of the earlier layout
+    LinesWrittenByOthers,   // an earlier copy, then lines written by another program (rows out of date)
+};
+
+void leaveFileIn(Database& db, FileState state) {
+    const QByteArray earlier = inOrderReply(300, 11);
+    const QByteArray later = inOrderReply(300, 12);
+    switch (state) {
+    case FileState::New:
+        return;
+    case FileState::Started:
+        QVERIFY(KeptOrderRows::ensureCurrent(db));
+        return;
+    case FileState::DownloadedBefore:
+        QVERIFY(KeptOrderRows::ensureCurrent(db));
+        OrdersDownload::store(db, HttpReply{200, earlier}, kSmallParts);
+        return;
+    case FileState::AfterFailedDownload:
+        leaveFileIn(db, FileState::DownloadedBefore);
+        QVERIFY_THROWS_EXCEPTION(ReplyError,
+                                 OrdersDownload::store(db, HttpReply{200, later.chopped(40)}, kSmallParts));
+        return;
+    case FileState::AfterCancelledDownload: {
+        leaveFileIn(db, FileState::DownloadedBefore);
+        // Cancel ends the download where it stands: the reply half read, never finished.
+        TableDownload download(db, OrdersDownload::plan(kSmallParts));
+        download.replyStarted(200);
+        download.replyData(later.constData(), later.size() / 2);
+        return;
+    }
+    case FileState::EarlierVersionLines:
+        addLines(db, {{.date = day(2021, 1, 5), .vchNo = 17, .name = u"Asha"_qs, .qty = 1, .amount = 4},
+                      {.date = day(2021, 1, 4), .vchNo = 18, .qty = 1, .amount = 1}});
+        return;
+    case FileState::EarlierVersionLayout:
+        leaveFileIn(db, FileState::DownloadedBefore);
+        db.execute(u"UPDATE KeptRows SET Name = 'MyOrders'"_qs);
+        return;
+    case FileState::LinesWrittenByOthers:
+        leaveFileIn(db, FileState::DownloadedBefore);
+        db.execute(u"DELETE FROM Inventory WHERE VchNo = 6"_qs);
+        return;
+    }
+}
+
+// The order numbers of a reply's lines, in its order.
+QVariantList replyLines(const QByteArray& reply) {
+    QVariantList numbers;
+    for (const QJsonValue line : ParseJson(reply)->toArray())
+        numbers << line[u"vchno"].toVariant().toLongLong();
+    return numbers;
+}
+
+QStringList namesOnInventory(Database& db, const QString& type) {
+    QStringList names;
+    Recordset rs =
+        db.openRecordset(u"SELECT name FROM sqlite_master WHERE type = ? AND tbl_name = 'Inventory'"
+                         " ORDER BY name"_qs,
+                         {type});
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.value(0).toString();
+    return names;
+}
+
+GridRows statementRows(Database& db);
+void compareRows(const GridRows& kept, const GridRows& statement);
+
+// What every orders download leaves: the reply's lines, the ready rows that those lines group into, and
+// the triggers and indexes of a new file, once each, the triggers at work.
+void checkDownloaded(Database& db, const QByteArray& reply) {
+    QVariantList numbers;
+    for (Recordset rs = db.openRecordset(u"SELECT VchNo FROM Inventory ORDER BY rowid"_qs); !rs.eof();
+         rs.moveNext())
+        numbers << rs.value(0).toLongLong();
+    QCOMPARE(numbers, replyLines(reply));
+    QVERIFY(KeptOrderRows::current(db));
+    compareRows(keptRows(db), statementRows(db));
+    QCOMPARE(namesOnInventory(db, u"trigger"_qs),
+             (QStringList{u"inventory_delete_ages_kept_rows"_qs, u"inventory_insert_ages_kept_rows"_qs,
+                          u"inventory_update_ages_kept_rows"_qs}));
+    QCOMPARE(namesOnInventory(db, u"index"_qs),
+             (QStringList{u"idx_inventory_contact"_qs, u"idx_inventory_type_date"_qs}));
+    Transaction probe(db); // rolled back: the write only shows that the triggers mark the rows
+    db.execute(u"UPDATE Inventory SET Qty = Qty WHERE rowid = (SELECT min(rowid) FROM Inventory)"_qs);
+    QCOMPARE(KeptOrderRows::current(db), numbers.isEmpty());
+}
+
 GridRows statementRows(Database& db) {
     GridRows rows;
     MyOrdersView(db).forEachRowFromLines([&rows](const QStringList& row) { rows.append(row); });
@@ -172,15 +274,49 @@ private slots:
     void madeInParts_sameRowsAsTheStatement() {
         QFETCH(QByteArray, reply);
         TestDatabase t;
-        TableDownloadPlan plan = OrdersDownload::plan();
-        // Most parts are grouped with the table's indexes back, as in a long download.
-        plan.rebuildIndexesUpTo = 100;
-        auto rows = std::make_shared<KeptOrderRows::Builder>(7);
-        plan.afterWrite = [rows](Database& db, qsizetype written) { rows->linesWritten(db, written); };
-        plan.beforeCommit = [rows](Database& db) { rows->finish(db); };
-        replaceTable(t.db(), plan, HttpReply{200, reply});
+        OrdersDownload::store(t.db(), HttpReply{200, reply}, kSmallParts);
         QVERIFY(KeptOrderRows::current(t.db()));
         compareRows(keptRows(t.db()), statementRows(t.db()));
+    }
+
+    // A download into a file as the program leaves it, then another into the same file: each succeeds,
+    // with the ready rows, triggers and indexes as after a download into a new file.
+    void downloadIntoFileAsLeft_succeedsTwice_data() {
+        QTest::addColumn<FileState>("state");
+        QTest::newRow("new") << FileState::New;
+        QTest::newRow("started (ready rows made at start-up)") << FileState::Started;
+        QTest::newRow("downloaded before") << FileState::DownloadedBefore;
+        QTest::newRow("after a failed download") << FileState::AfterFailedDownload;
+        QTest::newRow("after a cancelled download") << FileState::AfterCancelledDownload;
+        QTest::newRow("earlier version: lines, no ready rows") << FileState::EarlierVersionLines;
+        QTest::newRow("earlier version: rows of the earlier layout") << FileState::EarlierVersionLayout;
+        QTest::newRow("written by another program") << FileState::LinesWrittenByOthers;
+    }
+    void downloadIntoFileAsLeft_succeedsTwice() {
+        QFETCH(FileState, state);
+        TestDatabase t;
+        leaveFileIn(t.db(), state);
+        // Past many parts and past the line where the indexes are made again.
+        for (const quint32 seed : {21U, 22U}) {
+            const QByteArray reply = inOrderReply(400, seed);
+            OrdersDownload::store(t.db(), HttpReply{200, reply}, kSmallParts);
+            checkDownloaded(t.db(), reply);
+            t.reopen();
+            checkDownloaded(t.db(), reply);
+        }
+    }
+
+    // The same at the program's own thresholds: more lines than a part, into a started file that holds
+    // an earlier copy.
+    void downloadAtStoreSize_intoStartedFileWithAnEarlierCopy() {
+        TestDatabase t;
+        QVERIFY(KeptOrderRows::ensureCurrent(t.db()));
+        for (const quint32 seed : {31U, 32U}) {
+            const QByteArray reply = inOrderReply(6000, seed);
+            QVERIFY(replyLines(reply).size() > KeptOrderRows::Builder::kPartLines);
+            OrdersDownload::store(t.db(), HttpReply{200, reply});
+            checkDownloaded(t.db(), reply);
+        }
     }
 
     void trickyGroupings_giveTheExpectedOrders() {
