@@ -1,6 +1,7 @@
 // Orders download and sales views over a large local copy. `orvane-bench-sales [LINES]` writes LINES
 // generated order lines from one reply and times every view over a month and over the whole copy;
-// `orvane-bench-sales LINES --standin` downloads the stand-in store's LINES lines over HTTPS first.
+// `orvane-bench-sales LINES --standin` downloads the stand-in store's LINES lines over HTTPS first. The file
+// is started as the panel starts it, and the reply is downloaded twice: the second replaces an earlier copy.
 #include "StandInService.h"
 #include "download/OrdersDownload.h"
 #include "platform/db/Database.h"
@@ -11,6 +12,7 @@
 #include "views/DateWiseSalesView.h"
 #include "views/GroupWiseSalesView.h"
 #include "views/ItemWiseSalesView.h"
+#include "views/KeptOrderRows.h"
 #include "views/MyOrdersView.h"
 #include "views/TopCustomersView.h"
 #include "web/ServiceAddress.h"
@@ -21,6 +23,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <stdexcept>
 
 using namespace orvane;
 
@@ -57,10 +60,7 @@ template <typename F> void timed(const char* what, F&& run) {
     std::printf("%-36s %8lld ms  %8lld rows\n", what, qint64(timer.elapsed()), qint64(rows));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+int run(QCoreApplication& app, int argc, char** argv) {
     const int lines = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
     const QDate first(2024, 1, 1);
     const QByteArray body = reply(lines, first);
@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     auto db = Database::open(QDir(dir.path()).filePath(QStringLiteral("bench.db")), QStringLiteral("bench"),
                              Database::OpenMode::CreateNew);
     createSchema(*db);
+    // As the panel leaves the file once started: the ready rows' tables and triggers made.
+    if (!KeptOrderRows::ensureCurrent(*db))
+        throw std::runtime_error("the ready rows could not be made");
 
     if (app.arguments().contains(QStringLiteral("--standin"))) {
         test::StandInService service(QString(), {QStringLiteral("--order-lines"), QString::number(lines)});
@@ -108,4 +111,19 @@ int main(int argc, char** argv) {
     timed("Date wise, whole copy", [&] { return DateWiseSalesView(*db).rows(first, last).size(); });
     timed("Top customers, whole copy", [&] { return TopCustomersView(*db).rows(first, last, last).size(); });
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // Any failure ends the run with its message and a non-zero status, never with an abort.
+    try {
+        return run(app, argc, argv);
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(e.description()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+    }
+    return 1;
 }

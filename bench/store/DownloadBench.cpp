@@ -7,6 +7,7 @@
 #include "platform/net/JsonStream.h"
 #include "startup/Settings.h"
 #include "store/Schema.h"
+#include "views/KeptOrderRows.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -26,10 +27,27 @@ namespace {
 
 const QString kChildPassword = QStringLiteral("bench-download-child");
 
-// One run of `whole` in a fresh process of this program.
-void wholeInChild(DownloadFigures& f, const QString& dbPath, const Settings& settings,
+// A started file that holds an earlier copy of the orders: what every download but a store's very first
+// writes into. Each measured download writes into a copy of it.
+void makeEarlierCopy(const QString& path, const QByteArray& body) {
+    QFile::remove(path);
+    auto db = Database::open(path, kChildPassword, Database::OpenMode::CreateNew);
+    createSchema(*db);
+    if (!KeptOrderRows::ensureCurrent(*db))
+        throw std::runtime_error("the ready rows could not be made");
+    OrdersDownload::store(*db, {200, body});
+}
+
+void copyOf(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw std::runtime_error("the earlier copy could not be copied");
+}
+
+// One run of `whole` in a fresh process of this program, into a copy of the earlier copy.
+void wholeInChild(DownloadFigures& f, const QString& earlier, const QString& dbPath, const Settings& settings,
                   const QString& companyId) {
-    QFile::remove(dbPath);
+    copyOf(earlier, dbPath);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -49,11 +67,10 @@ void wholeInChild(DownloadFigures& f, const QString& dbPath, const Settings& set
     QFile::remove(dbPath);
 }
 
-double storeInFreshFile(const QString& path, const QByteArray& body, bool rebuildIndexes, qint64& rows,
-                        bool readyRows = true) {
-    QFile::remove(path);
-    auto db = Database::open(path, kChildPassword, Database::OpenMode::CreateNew);
-    createSchema(*db);
+double storeInEarlierCopy(const QString& earlier, const QString& path, const QByteArray& body,
+                          bool rebuildIndexes, qint64& rows, bool readyRows = true) {
+    copyOf(earlier, path);
+    auto db = Database::open(path, kChildPassword);
     TableDownloadPlan plan = OrdersDownload::plan();
     plan.rebuildIndexes = rebuildIndexes;
     if (!readyRows) {
@@ -76,8 +93,7 @@ int downloadChild(const QString& dbPath) {
     settings.serviceHost = qEnvironmentVariable("ORVANE_BENCH_HOST");
     settings.trustedCertificates = qEnvironmentVariable("ORVANE_BENCH_CA");
     settings.dbPassword = kChildPassword;
-    auto db = Database::open(dbPath, kChildPassword, Database::OpenMode::CreateNew);
-    createSchema(*db);
+    auto db = Database::open(dbPath, kChildPassword);
     HttpClient client(settings.trustedCertificates);
     const ServiceAddress address(settings);
     const double baseMiB = residentMiB();
@@ -94,8 +110,6 @@ int downloadChild(const QString& dbPath) {
 DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int repeats,
                                 const QString& companyId) {
     DownloadFigures f;
-    wholeInChild(f, dbDir + QStringLiteral("/whole.db"), settings, companyId);
-
     HttpClient client(settings.trustedCertificates);
     client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
     const ServiceAddress address(settings);
@@ -104,6 +118,10 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
     const HttpReply reply = jsonDownload(client, address.allOrders(OrdersDownload::idText(companyId)));
     f.transferMs = msSince(timer);
     f.replyBytes = reply.body.size();
+
+    const QString earlier = dbDir + QStringLiteral("/earlier.db");
+    makeEarlierCopy(earlier, reply.body);
+    wholeInChild(f, earlier, dbDir + QStringLiteral("/whole.db"), settings, companyId);
 
     f.streamParseMs = bestOf(2, [&] {
         JsonArrayStream stream(OrdersDownload::plan().keys, [](qsizetype, bool, const JsonScalar*) {});
@@ -114,19 +132,19 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
     f.qtParseMs = bestOf(1, [&] { (void)QJsonDocument::fromJson(reply.body); });
 
     // The way the download writes (indexes made again at the end) and with the indexes kept, each into
-    // a fresh file; then once more into the bench's own file, which the views read afterwards.
+    // a copy of the earlier copy; then once more into the bench's own file, which the views read
+    // afterwards.
     const QString scratch = dbDir + QStringLiteral("/store.db");
     f.storeMs = f.storeKeepingIndexesMs = f.storeWithoutReadyRowsMs = std::numeric_limits<double>::max();
     for (int i = 0; i < std::max(1, repeats); ++i) {
-        f.storeMs = std::min(f.storeMs, storeInFreshFile(scratch, reply.body, true, f.rows));
-        f.storeKeepingIndexesMs =
-            std::min(f.storeKeepingIndexesMs, storeInFreshFile(scratch, reply.body, false, f.rows));
-        f.storeWithoutReadyRowsMs =
-            std::min(f.storeWithoutReadyRowsMs, storeInFreshFile(scratch, reply.body, true, f.rows, false));
+        f.storeMs = std::min(f.storeMs, storeInEarlierCopy(earlier, scratch, reply.body, true, f.rows));
+        f.storeKeepingIndexesMs = std::min(f.storeKeepingIndexesMs,
+                                           storeInEarlierCopy(earlier, scratch, reply.body, false, f.rows));
+        f.storeWithoutReadyRowsMs = std::min(
+            f.storeWithoutReadyRowsMs, storeInEarlierCopy(earlier, scratch, reply.body, true, f.rows, false));
     }
-    timer.restart();
+    QFile::remove(earlier);
     f.rows = OrdersDownload::store(db, reply).rows;
-    f.storeMs = std::min(f.storeMs, msSince(timer));
     return f;
 }
 

@@ -11,10 +11,12 @@ namespace orvane::bench {
 
 // The orders download in its parts.
 //   whole:    the download as the program runs it (request, reply read as it arrives, rows written,
-//             commit), in a fresh process on a fresh file, with that process's peak resident memory;
+//             commit), in a fresh process, with that process's peak resident memory;
 //   transfer: the request and the whole reply held in memory, nothing read;
-//   store:    the reply already in memory into Inventory of a fresh file (parse + write + commit), with
-//             the indexes dropped and made again at the end (what the download does) and kept throughout;
+//   store:    the reply already in memory into Inventory (parse + write + commit), with the indexes
+//             dropped and made again at the end (what the download does) and kept throughout;
+// Every download is measured into a started file that holds an earlier copy of the orders, as a Refresh
+// meets it.
 //   parse:    the streamed reader alone over the reply in memory, and Qt's JSON reader alone.
 struct DownloadFigures {
     double wholeMs = 0;
@@ -30,7 +32,7 @@ struct DownloadFigures {
     qint64 rows = 0;
 };
 
-// db: a fresh file with the program's tables; it holds the orders afterwards.
+// db: a started file with the program's tables; it holds the orders afterwards.
 // The stores from memory are best of `repeats`, taken in turn so that a slow minute touches each alike.
 DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int repeats,
                                 const QString& companyId);

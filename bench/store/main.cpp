@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 using namespace orvane;
 using namespace orvane::bench;
@@ -94,6 +95,9 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     QFile::remove(dbPath);
     auto db = Database::open(dbPath, kPassword, Database::OpenMode::CreateNew);
     createSchema(*db);
+    // As the panel leaves a new file once started.
+    if (!KeptOrderRows::ensureCurrent(*db))
+        throw std::runtime_error("the ready rows could not be made");
 
     // Writing a million lines takes seconds: once each there.
     const int repeats = lines >= 1000000 ? 1 : runs;
@@ -153,8 +157,9 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         KeptOrderRows::rebuild(*db);
         keptMs = msSince(timer);
     }
-    report.add(QStringLiteral("My Orders' ready rows made from all the lines at once (order numbers not rising)"),
-               Report::ms(keptMs), Report::times(keptMs / engine) + QStringLiteral(" of engine"));
+    report.add(
+        QStringLiteral("My Orders' ready rows made from all the lines at once (order numbers not rising)"),
+        Report::ms(keptMs), Report::times(keptMs / engine) + QStringLiteral(" of engine"));
     report.add(
         QStringLiteral("Engine's limit (rows in memory, one prepared INSERT, one transaction, fresh file)"),
         Report::ms(engine));

@@ -40,5 +40,5 @@ int main(int argc, char* argv[]) {
     std::printf("ParseJson        %lld ms (%.1f MiB/s)\n", parse,
                 mb * 1000.0 / double(std::max<qint64>(parse, 1)));
     std::printf("Qt reader alone  %lld ms\n", qtAlone);
-    return plain.isArray() ? 0 : 1;
+    return value && value->isArray() && plain.isArray() ? 0 : 1;
 }
