@@ -19,9 +19,11 @@
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Twips.h"
 #include "startup/Settings.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -69,7 +71,8 @@ void frmAccounts::buildPanels() {
                                m_profile,
                                [this] { return newHttpClient(); },
                                [this] { return dtpFromDate->date(); },
-                               [this] { return dtpToDate->date(); }};
+                               [this] { return dtpToDate->date(); },
+                               [this](QDate day) { return includeDayInRange(day); }};
     addPanel(0, new DashboardPanel(this, context));
     addPanel(1, m_orders = new OrdersPanel(this, context));
     addPanel(2, new SalesViewPanel(this, context, SalesViewPanel::itemWise()));
@@ -136,6 +139,33 @@ void frmAccounts::Timer1_Timer() {
     lblTime->setText(QLocale::c().toString(Clock::now().time(), QStringLiteral("hh:mm AP")));
 }
 
+bool frmAccounts::includeDayInRange(QDate day) {
+    bool moved = false;
+    if (day < dtpFromDate->date()) {
+        dtpFromDate->setDate(day);
+        moved = true;
+    }
+    if (day > dtpToDate->date()) {
+        dtpToDate->setDate(day);
+        moved = true;
+    }
+    return moved;
+}
+
+void frmAccounts::putRangeInOrder() {
+    const QDate from = dtpFromDate->date();
+    const QDate to = dtpToDate->date();
+    if (from <= to)
+        return;
+    dtpFromDate->setDate(to);
+    dtpToDate->setDate(from);
+    MessageBox::show(this,
+                     QStringLiteral("The From date (%1) was after the To date (%2), so the two were swapped: "
+                                    "the range now runs from %2 to %1.")
+                         .arg(gridDateText(from), gridDateText(to)),
+                     QCoreApplication::applicationName(), MessageBox::Icon::Information);
+}
+
 Panel* frmAccounts::panelOf(int entry) const {
     return entry >= 0 && entry < int(m_panels.size()) ? m_panels[entry] : nullptr;
 }
@@ -192,15 +222,19 @@ void frmAccounts::GetButtonValue() {
             panel->lower();
     }
     showOnly(panel);
+    putRangeInOrder();
     panel->load();
 }
 
 void frmAccounts::cmdOK_Click() {
-    if (Panel* panel = panelOf(selectedEntry()))
+    if (Panel* panel = panelOf(selectedEntry())) {
+        putRangeInOrder();
         panel->load();
+    }
 }
 
 void frmAccounts::cmdRefresh_Click() {
+    putRangeInOrder();
     Panel* panel = panelOf(selectedEntry());
     if (panel && panel->refresh())
         return;

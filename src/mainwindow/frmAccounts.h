@@ -46,6 +46,11 @@ public:
     void cmdRefresh_Click();
     void Timer1_Timer();
 
+    // Widens the date range to take in the day; true when a picker had to move.
+    bool includeDayInRange(QDate day);
+    // A From date after the To date would leave every view empty: the two are swapped and the owner told.
+    void putRangeInOrder();
+
     // A client for one procedure run, showing the window as busy while it waits.
     std::unique_ptr<HttpClient> newHttpClient();
 

@@ -121,6 +121,37 @@ private slots:
         QVERIFY(!window->findChild<LynxGrid*>(u"Grid1"_qs)->ExportInfo().hasRange());
     }
 
+    // A From date after the To date would show every view empty: the dates are swapped, the owner is told,
+    // and the panel lists the range in order; the next OK says nothing more.
+    void fromAfterTo_isSwappedAndTold_data() {
+        QTest::addColumn<bool>("bySideBar");
+        QTest::newRow("OK") << false;
+        QTest::newRow("side bar") << true;
+    }
+    void fromAfterTo_isSwappedAndTold() {
+        QFETCH(bool, bySideBar);
+        auto window = openWindow();
+        QTest::mouseClick(window->cmdSideBar[4], Qt::LeftButton);
+        window->dtpFromDate->setDate(QDate(2026, 5, 20));
+        window->dtpToDate->setDate(QDate(2026, 5, 10));
+        MessageBox::takeRecorded();
+        m.ran.clear();
+        QTest::mouseClick(bySideBar ? static_cast<QWidget*>(window->cmdSideBar[4]) : window->cmdOK,
+                          Qt::LeftButton);
+        const QList<MessageBox::Shown> shown = MessageBox::takeRecorded();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 u"The From date (20-05-2026) was after the To date (10-05-2026), so the two were "
+                 "swapped: the range now runs from 10-05-2026 to 20-05-2026."_qs);
+        QCOMPARE(shown[0].icon, MessageBox::Icon::Information);
+        QCOMPARE(window->dtpFromDate->date(), QDate(2026, 5, 10));
+        QCOMPARE(window->dtpToDate->date(), QDate(2026, 5, 20));
+        QCOMPARE(m.ran, QStringList{u"GetLoadGrid4"_qs});
+        QCOMPARE(window->findChild<LynxGrid*>(u"Grid4"_qs)->ExportInfo().from, QDate(2026, 5, 10));
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        QVERIFY(MessageBox::takeRecorded().isEmpty());
+    }
+
     void pickerChangedByHand_showsCustom() {
         auto window = openWindow();
         window->cboRange->choose(DatePreset::ThisMonth);

@@ -7,16 +7,19 @@
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/LynxGridXlsx.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Twips.h"
 #include "startup/Settings.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -305,14 +308,64 @@ private slots:
         QCOMPARE(part<LynxGrid>(*window, "Grid2")->TotalText(1), u"0"_qs);
     }
 
-    // Copies, files and printouts of every list are headed with its title and the store's name.
+    void windowTexts_areSpelledRight() {
+        auto window = openWindow();
+        QStringList shown;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            shown.append(label->text());
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            shown.append(button->text());
+        const QString all = shown.join(u'|');
+        for (const char* wrong : {"Mesaage", "Minimun", "Sucess"})
+            QVERIFY2(!all.contains(QLatin1String(wrong)), wrong);
+        QVERIFY(shown.contains(u"Message"_qs));
+        QVERIFY(shown.contains(u"Minimum Order Amount : "_qs));
+    }
+
+    // Copies, files and printouts of every list are headed with its title and the store's name, and every
+    // list goes to Excel beside CSV.
     void everyGrid_hasATitleForItsExports() {
         auto window = openWindow();
-        for (const LynxGrid* grid : window->findChildren<LynxGrid*>()) {
+        for (LynxGrid* grid : window->findChildren<LynxGrid*>()) {
             const LynxGridExportInfo info = grid->ExportInfo();
             QVERIFY2(!info.title.isEmpty(), qPrintable(grid->objectName()));
             QCOMPARE(info.storeName, u"Corner Grocer"_qs);
+            std::unique_ptr<QMenu> menu(grid->createContextMenu());
+            QStringList texts;
+            for (const QAction* action : menu->actions())
+                texts.append(action->text().remove(u'&'));
+            QVERIFY2(texts.indexOf(u"Export to Excel…"_qs) == texts.indexOf(u"Export to CSV…"_qs) + 1,
+                     qPrintable(grid->objectName() + u": "_qs + texts.join(u", "_qs)));
         }
+    }
+
+    // My Orders in Excel: the mobile number and the order number stay texts, the date is a date and the
+    // order's value (a text column of amounts) a number.
+    void myOrders_inExcel_keepsMobileNumbersAsTexts() {
+        m.store->db().execute(u"INSERT INTO Inventory (\"Date\", TransactionType, VchNo, FarmerName, "
+                              u"ContactNo1, ItemName, Qty, "
+                              "BasicAmount, SubType) VALUES ('2026-05-14', 'Order', 7001, 'Asha Rao', "
+                              "'+919812345678', 'Tea', 2, "
+                              "640.5, 'New')"_qs);
+        auto window = openWindow();
+        click(*window, 1);
+        auto* grid = part<LynxGrid>(*window, "Grid1");
+        QCOMPARE(grid->ItemCount(), 1);
+        const QList<int> columns = gridexport::exportedColumns(*grid);
+        const QList<gridexport::SheetCell> kinds = gridexport::sheetCells(*grid, columns);
+        QMap<QString, gridexport::SheetCell> byCaption;
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            byCaption.insert(grid->Column(columns.at(k)).caption, kinds.at(k));
+        QCOMPARE(grid->CellText(0, 10), u"+919812345678"_qs);
+        QCOMPARE(byCaption.value(u"Mobile"_qs), gridexport::SheetCell::Text);
+        QCOMPARE(byCaption.value(u"Order No."_qs), gridexport::SheetCell::Text);
+        QCOMPARE(byCaption.value(u"Date"_qs), gridexport::SheetCell::Date);
+        QCOMPARE(byCaption.value(u"Value"_qs), gridexport::SheetCell::Amount);
+        QTemporaryDir folder;
+        MessageBox::takeRecorded();
+        QVERIFY(grid->writeXlsxFile(folder.filePath(u"My Orders.xlsx"_qs)));
+        const auto shown = MessageBox::takeRecorded();
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "manage/ItemLists.h"
+#include "manage/SwitchRecord.h"
 #include "store/RowWriter.h"
 
 #include <QTest>
@@ -115,6 +116,48 @@ private slots:
             groupNames.append(row[1]);
         QCOMPARE(itemNames, expected);
         QCOMPARE(groupNames, expected);
+    }
+
+    // A switch the service accepted turns the row's flag over, so the list shows the new state at once.
+    void recordSwitch_turnsTheLocalRowOver_data() {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QVariant>("on1");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("state"); // empty: no such row
+        QTest::newRow("item null -> off") << false << QVariant() << u"201"_qs << u"De-Active"_qs;
+        QTest::newRow("item 0 -> off") << false << QVariant(0.0) << u"201"_qs << u"De-Active"_qs;
+        QTest::newRow("item 1 -> on") << false << QVariant(1.0) << u"201"_qs << u"Active"_qs;
+        QTest::newRow("item 2 -> on") << false << QVariant(2.0) << u"201"_qs << u"Active"_qs;
+        QTest::newRow("group 0 -> off") << true << QVariant(0.0) << u"17"_qs << u"De-Active"_qs;
+        QTest::newRow("group 1 -> on") << true << QVariant(1.0) << u"17"_qs << u"Active"_qs;
+        QTest::newRow("item not in the copy") << false << QVariant(0.0) << u"999"_qs << QString();
+    }
+    void recordSwitch_turnsTheLocalRowOver() {
+        QFETCH(bool, group);
+        QFETCH(QVariant, on1);
+        QFETCH(QString, id);
+        QFETCH(QString, state);
+        TestDatabase t;
+        if (group) {
+            addGroup(t.db(), 17, QStringLiteral("Drinks"), on1, QStringLiteral("Y"));
+            addGroup(t.db(), 18, QStringLiteral("Bakery"), 0, QStringLiteral("Y"));
+        } else {
+            addItem(t.db(), 201, QStringLiteral("Tea"), 7, 8, on1);
+            addItem(t.db(), 202, QStringLiteral("Biscuit"), 7, 8, 0);
+        }
+        const std::optional<QString> now =
+            recordSwitch(t.db(), group ? SwitchTarget::ItemGroup : SwitchTarget::Item, id);
+        QCOMPARE(now.value_or(QString()), state);
+        const QList<QStringList> rows = group ? loadAllItemGroupRows(t.db()) : loadAllItemRows(t.db());
+        const int stateColumn = group ? itemGroupStateColumn : itemStateColumn;
+        for (const QStringList& row : rows) {
+            const bool switched = row[0] == id;
+            const QString before = activeStateText(row[0] == (group ? u"17"_qs : u"201"_qs) ? on1 : 0);
+            QCOMPARE(row[stateColumn], switched ? state : before);
+        }
+        if (now)
+            QCOMPARE(recordSwitch(t.db(), group ? SwitchTarget::ItemGroup : SwitchTarget::Item, id),
+                     std::optional<QString>(activeStateText(on1)));
     }
 
     void missingTable_throwsDbError() {

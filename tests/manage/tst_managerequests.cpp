@@ -61,25 +61,80 @@ private slots:
         QCOMPARE(wholeNumberText(text), expected);
     }
 
-    void orderAmountText_readsTheLeadingNumber_data() {
+    // An amount as typed, and what is made of it: the number sent, or the refusal naming the box.
+    void readOrderAmount_acceptsPlainAmountsOnly_data() {
         QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << u"150"_qs << u"150"_qs;
-        QTest::newRow("fraction") << u"99.5"_qs << u"99.5"_qs;
-        QTest::newRow("empty") << QString() << u"0"_qs;
-        QTest::newRow("trailing letters") << u"12abc"_qs << u"12"_qs;
-        QTest::newRow("letters") << u"abc"_qs << u"0"_qs;
-        QTest::newRow("comma ends") << u"1,000"_qs << u"1"_qs;
-        QTest::newRow("blank skipped") << u"1 000"_qs << u"1000"_qs;
-        QTest::newRow("trailing zero") << u"7.50"_qs << u"7.5"_qs;
-        QTest::newRow("negative") << u"-20"_qs << u"-20"_qs;
-        QTest::newRow("two decimals") << u"150.00"_qs << u"150"_qs;
+        QTest::addColumn<QVariant>("amount"); // a double, or the AmountProblem as an int
+        const auto ok = [](const char* name, const QString& box, double amount) {
+            QTest::newRow(name) << box << QVariant(amount);
+        };
+        const auto refused = [](const char* name, const QString& box, AmountProblem problem) {
+            QTest::newRow(name) << box << QVariant(int(problem));
+        };
+        ok("25", u"25"_qs, 25);
+        ok("25.5", u"25.5"_qs, 25.5);
+        ok("blanks around", u"  25 "_qs, 25);
+        ok("two decimals", u"99.50"_qs, 99.5);
+        ok("zero", u"0"_qs, 0);
+        ok("point without decimals", u"25."_qs, 25);
+        ok("decimals without a whole part", u".5"_qs, 0.5);
+        ok("leading zeros", u"0025"_qs, 25);
+        ok("the maximum", u"999999.99"_qs, 999999.99);
+        refused("empty", QString(), AmountProblem::Empty);
+        refused("blanks", u"   "_qs, AmountProblem::Empty);
+        refused("abc", u"abc"_qs, AmountProblem::NotAnAmount);
+        refused("12abc", u"12abc"_qs, AmountProblem::NotAnAmount);
+        refused("1,000", u"1,000"_qs, AmountProblem::NotAnAmount);
+        refused("1 000", u"1 000"_qs, AmountProblem::NotAnAmount);
+        refused("-5", u"-5"_qs, AmountProblem::NotAnAmount);
+        refused("+5", u"+5"_qs, AmountProblem::NotAnAmount);
+        refused("1e3", u"1e3"_qs, AmountProblem::NotAnAmount);
+        refused("two points", u"1.2.3"_qs, AmountProblem::NotAnAmount);
+        refused("Devanagari digits", u"२५"_qs, AmountProblem::NotAnAmount);
+        refused("12.345", u"12.345"_qs, AmountProblem::TooManyDecimals);
+        refused("99999999999", u"99999999999"_qs, AmountProblem::TooLarge);
+        refused("just above the maximum", u"1000000"_qs, AmountProblem::TooLarge);
     }
-    void orderAmountText_readsTheLeadingNumber() {
+    void readOrderAmount_acceptsPlainAmountsOnly() {
         QFETCH(QString, box);
-        QFETCH(QString, expected);
-        QCOMPARE(orderAmountText(box), expected);
+        QFETCH(QVariant, amount);
+        const std::variant<double, AmountProblem> read = readOrderAmount(box);
+        if (amount.typeId() == QMetaType::Double) {
+            QVERIFY(std::holds_alternative<double>(read));
+            QCOMPARE(std::get<double>(read), amount.toDouble());
+        } else {
+            QVERIFY(std::holds_alternative<AmountProblem>(read));
+            QCOMPARE(int(std::get<AmountProblem>(read)), amount.toInt());
+        }
     }
+
+    void orderAmountRefusal_namesTheBoxAndSaysNothingWasSent_data() {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("minimum, not an amount")
+            << int(OrderAmountSetting::MinimumOrderAmount) << int(AmountProblem::NotAnAmount)
+            << u"Minimum Order Amount: type the amount in digits with at most two decimals after a point, "
+               u"such "
+               "as 150 or 99.50, without a sign, letters or thousands separators. Nothing was sent."_qs;
+        QTest::newRow("charges, empty")
+            << int(OrderAmountSetting::DeliveryCharges) << int(AmountProblem::Empty)
+            << u"Delivery Charges: type an amount, such as 150 or 99.50. Nothing was "
+               "sent."_qs;
+        QTest::newRow("charges, decimals")
+            << int(OrderAmountSetting::DeliveryCharges) << int(AmountProblem::TooManyDecimals)
+            << u"Delivery Charges: an amount has at most two decimals, such as 99.50. Nothing was sent."_qs;
+        QTest::newRow("minimum, too large")
+            << int(OrderAmountSetting::MinimumOrderAmount) << int(AmountProblem::TooLarge)
+            << u"Minimum Order Amount: the store service takes at most 999999.99. Nothing was sent."_qs;
+    }
+    void orderAmountRefusal_namesTheBoxAndSaysNothingWasSent() {
+        QFETCH(int, setting);
+        QFETCH(int, problem);
+        QFETCH(QString, text);
+        QCOMPARE(orderAmountRefusal(OrderAmountSetting(setting), AmountProblem(problem)), text);
+    }
+
     void storeReply_acceptedOnly2xx_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("accepted");

@@ -126,35 +126,32 @@ private slots:
     void orderAmount_exactBytesOverPlainHttp_data() {
         QTest::addColumn<bool>("charges");
         QTest::addColumn<QString>("companyId");
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<double>("amount");
         QTest::addColumn<QByteArray>("target");
         const QByteArray minimum = "/order/105/delorder.php?companyid=105&orderamt=";
         const QByteArray delivery = "/order/105/delorder.php?companyid=105&charges=";
-        QTest::newRow("150") << false << u"105"_qs << u"150"_qs << minimum + "150";
-        QTest::newRow("12abc") << false << u"105"_qs << u"12abc"_qs << minimum + "12";
-        QTest::newRow("abc") << false << u"105"_qs << u"abc"_qs << minimum + "0";
-        QTest::newRow("empty") << false << u"105"_qs << QString() << minimum + "0";
-        QTest::newRow("1,000") << false << u"105"_qs << u"1,000"_qs << minimum + "1";
-        QTest::newRow("1 000") << true << u"105"_qs << u"1 000"_qs << delivery + "1000";
-        QTest::newRow("7.50") << true << u"105"_qs << u"7.50"_qs << delivery + "7.5";
-        QTest::newRow("negative") << true << u"105"_qs << u"-20"_qs << delivery + "-20";
+        QTest::newRow("150") << false << u"105"_qs << 150.0 << minimum + "150";
+        QTest::newRow("0") << false << u"105"_qs << 0.0 << minimum + "0";
+        QTest::newRow("1000") << true << u"105"_qs << 1000.0 << delivery + "1000";
+        QTest::newRow("7.5") << true << u"105"_qs << 7.5 << delivery + "7.5";
+        QTest::newRow("the maximum") << true << u"105"_qs << 999999.99 << delivery + "999999.99";
         QTest::newRow("company 00105 kept")
-            << false << u"00105"_qs << u"99.5"_qs
+            << false << u"00105"_qs << 99.5
             << QByteArray("/order/00105/delorder.php?companyid=00105&orderamt=99.5");
         QTest::newRow("company text encoded")
-            << true << u"a&b c"_qs << u"5"_qs
+            << true << u"a&b c"_qs << 5.0
             << QByteArray("/order/a%26b%20c/delorder.php?companyid=a%26b%20c&charges=5");
     }
     void orderAmount_exactBytesOverPlainHttp() {
         QFETCH(bool, charges);
         QFETCH(QString, companyId);
-        QFETCH(QString, box);
+        QFETCH(double, amount);
         QFETCH(QByteArray, target);
         HttpClient client(m_service->settings().trustedCertificates);
         sendOrderAmount(client, ServiceAddress(m_service->settings()),
                         charges ? OrderAmountSetting::DeliveryCharges
                                 : OrderAmountSetting::MinimumOrderAmount,
-                        companyId, box);
+                        companyId, amount);
         QCOMPARE(m_service->requests().size(), 1);
         const QByteArray body =
             charges
@@ -166,8 +163,8 @@ private slots:
     void orderAmount_accepted_changesTheStoreValue() {
         HttpClient client(m_service->settings().trustedCertificates);
         const ServiceAddress address(m_service->settings());
-        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"175.50"_qs);
-        sendOrderAmount(client, address, OrderAmountSetting::DeliveryCharges, u"105"_qs, u"25"_qs);
+        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, 175.5);
+        sendOrderAmount(client, address, OrderAmountSetting::DeliveryCharges, u"105"_qs, 25);
         QCOMPARE(m_service->minimumOrder().toString(), u"175.5"_qs);
         QCOMPARE(m_service->deliveryCharges().toString(), u"25"_qs);
     }
@@ -175,8 +172,8 @@ private slots:
     void orderAmount_appliedTwice_sendsTwoIdenticalRequests() {
         HttpClient client(m_service->settings().trustedCertificates);
         const ServiceAddress address(m_service->settings());
-        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"150"_qs);
-        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, u"150"_qs);
+        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, 150);
+        sendOrderAmount(client, address, OrderAmountSetting::MinimumOrderAmount, u"105"_qs, 150);
         const auto requests = m_service->requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].target, requests[1].target);
@@ -188,7 +185,7 @@ private slots:
         HttpClient client(m_service->settings().trustedCertificates);
         try {
             sendOrderAmount(client, ServiceAddress(m_service->settings()),
-                            OrderAmountSetting::DeliveryCharges, u"105"_qs, u"30"_qs);
+                            OrderAmountSetting::DeliveryCharges, u"105"_qs, 30);
             QFAIL("a refused setting counted as saved");
         } catch (const RequestNotAccepted& error) {
             QCOMPARE(error.number(), 500);
@@ -199,9 +196,9 @@ private slots:
         Settings settings = m_service->settings();
         settings.serviceHost = u"127.0.0.1:"_qs + QString::number(closedPort());
         HttpClient client(settings.trustedCertificates);
-        QVERIFY_THROWS_EXCEPTION(HttpError, sendOrderAmount(client, ServiceAddress(settings),
-                                                            OrderAmountSetting::MinimumOrderAmount, u"105"_qs,
-                                                            u"150"_qs));
+        QVERIFY_THROWS_EXCEPTION(HttpError,
+                                 sendOrderAmount(client, ServiceAddress(settings),
+                                                 OrderAmountSetting::MinimumOrderAmount, u"105"_qs, 150));
     }
     void switchItem_timeOut_throwsHttpError() {
         m_service->answerNothing(StandInEndpoint::SwitchItem);

@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 
 #include "download/DownloadErrors.h"
+#include "platform/net/HttpClient.h"
 
 #include <QCoreApplication>
 #include <new>
@@ -22,7 +23,9 @@ ErrorBoxStyle viewErrorBox() {
 }
 
 ErrorBoxStyle downloadErrorBox() {
-    return {QString(), MessageBox::Icon::Information};
+    // The downloads replace a table all or nothing, so a cancelled one has left the copy as it was.
+    return {QString(), MessageBox::Icon::Information,
+            QStringLiteral("Download cancelled; the local copy is unchanged")};
 }
 
 ErrorBoxStyle manageErrorBox() {
@@ -35,6 +38,11 @@ bool withErrorBox(QWidget* parent, const ErrorBoxStyle& style, const std::functi
         return true;
     } catch (const ServiceStatusError& error) {
         MessageBox::show(parent, error.description(), style.title, style.icon);
+    } catch (const HttpError& error) {
+        if (error.number() == HttpErrorCancelled && !style.cancelledText.isEmpty())
+            MessageBox::show(parent, style.cancelledText, style.title, style.icon);
+        else
+            MessageBox::showError(parent, error, style.title, style.icon);
     } catch (const AppError& error) {
         MessageBox::showError(parent, error, style.title, style.icon);
     } catch (const std::exception& error) {

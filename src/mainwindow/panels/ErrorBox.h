@@ -12,11 +12,13 @@ namespace orvane {
 struct ErrorBoxStyle {
     QString title;
     MessageBox::Icon icon = MessageBox::Icon::None;
+    // Said instead of the error box when the owner cancelled the request; empty: the error box.
+    QString cancelledText = QString();
 };
 
 // The sales views' box: the program's title, no icon.
 ErrorBoxStyle viewErrorBox();
-// The downloads' box: no title, the information icon.
+// The downloads' box: no title, the information icon; a cancel is told as such, not as an error.
 ErrorBoxStyle downloadErrorBox();
 // The store management and notification boxes: the program's title, the information icon.
 ErrorBoxStyle manageErrorBox();

@@ -8,6 +8,7 @@
 #include "mainwindow/GridFill.h"
 #include "manage/ItemLists.h"
 #include "manage/StoreSwitch.h"
+#include "manage/SwitchRecord.h"
 #include "manage/SwitchRequest.h"
 #include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
@@ -29,7 +30,8 @@ ManageListPanel::List ManageListPanel::items() {
             [](Database& db, HttpClient& client, const ServiceAddress& address, const QVariant& userId) {
                 ItemsDownload(db, client, address).run(userId);
             },
-            GetItemActiveOrDeactive};
+            GetItemActiveOrDeactive,
+            SwitchTarget::Item};
 }
 
 ManageListPanel::List ManageListPanel::itemGroups() {
@@ -42,7 +44,8 @@ ManageListPanel::List ManageListPanel::itemGroups() {
             [](Database& db, HttpClient& client, const ServiceAddress& address, const QVariant& userId) {
                 ItemGroupsDownload(db, client, address).run(userId);
             },
-            GetItemGroupActiveOrDeactive};
+            GetItemGroupActiveOrDeactive,
+            SwitchTarget::ItemGroup};
 }
 
 ManageListPanel::ManageListPanel(QWidget* parent, PanelContext context, List list)
@@ -88,8 +91,13 @@ void ManageListPanel::Grid_CellButtonClick(int row, int column) {
         auto client = m_context.newHttpClient();
         m_list.switchRow(*client, ServiceAddress(m_context.settings), storeId, rowId);
     });
-    if (done)
-        MessageBox::show(this, QStringLiteral("Done"), QCoreApplication::applicationName());
+    if (!done)
+        return;
+    // The button shows the new state at once, so a second click is one made on purpose to switch back.
+    std::optional<QString> state;
+    withErrorBox(this, manageErrorBox(), [&] { state = recordSwitch(m_context.db, m_list.target, rowId); });
+    m_grid->setCellText(row, column, state.value_or(switchedStateText(m_grid->CellText(row, column))));
+    MessageBox::show(this, QStringLiteral("Done"), QCoreApplication::applicationName());
 }
 
 } // namespace orvane

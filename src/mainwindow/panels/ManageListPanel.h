@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Panel.h"
+#include "manage/SwitchRequest.h"
 #include "views/GridColumn.h"
 
 #include <QList>
@@ -11,7 +12,8 @@ namespace orvane {
 class ServiceAddress;
 
 // A list of the store's items (Manage Items, fra5) or item groups (Manage Group, fra6): Refresh downloads
-// it, and a click on a row's state cell asks the service to switch that row on or off.
+// it, and a click on a row's state cell asks the service to switch that row on or off; once the service
+// has done it, the row and its local copy show the new state.
 class ManageListPanel : public Panel {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
         std::function<void(HttpClient& client, const ServiceAddress& address, const QString& storeId,
                            const QString& rowId)>
             switchRow;
+        SwitchTarget target; // the local table whose row follows a switch
     };
     static List items();
     static List itemGroups();

@@ -20,17 +20,27 @@ namespace orvane {
 
 namespace {
 
-// Sends one setting and confirms it once the service has taken it.
-void sendSetting(QWidget* panel, const PanelContext& context, OrderAmountSetting setting,
-                 const QString& amount) {
+// Sends one setting once its box holds an amount, and shows back what was saved; a refused text stays in
+// its box for the owner to mend.
+void sendSetting(QWidget* panel, const PanelContext& context, OrderAmountSetting setting, QLineEdit* box) {
+    const std::variant<double, AmountProblem> amount = readOrderAmount(box->text());
+    if (const auto* problem = std::get_if<AmountProblem>(&amount)) {
+        MessageBox::show(panel, orderAmountRefusal(setting, *problem), manageErrorBox().title,
+                         MessageBox::Icon::Information);
+        box->setFocus();
+        return;
+    }
+    const double value = std::get<double>(amount);
     const bool sent = withErrorBox(panel, manageErrorBox(), [&] {
         auto client = context.newHttpClient();
         sendOrderAmount(*client, ServiceAddress(context.settings), setting,
-                        valueAsText(context.profile.companyId), amount);
+                        valueAsText(context.profile.companyId), value);
     });
-    if (sent)
-        MessageBox::show(panel, QStringLiteral("Request Saved Successfully"), manageErrorBox().title,
-                         MessageBox::Icon::Information);
+    if (!sent)
+        return;
+    box->setText(amountText(value));
+    MessageBox::show(panel, QStringLiteral("Request Saved Successfully"), manageErrorBox().title,
+                     MessageBox::Icon::Information);
 }
 
 } // namespace
@@ -45,7 +55,7 @@ OrderAmountsPanel::OrderAmountsPanel(QWidget* parent, PanelContext context)
     placeTwips(Shape1, 360, 480, 7575, 2295);
     Label5[1] = makeLabel(this, QStringLiteral("Set Minimum Order Amount"), 2115, 120, 0, 0, labelFont,
                           colours::white());
-    Label5[0] = makeLabel(this, QStringLiteral("Minimun Order Amount : "), 615, 1080, 0, 0, labelFont,
+    Label5[0] = makeLabel(this, QStringLiteral("Minimum Order Amount : "), 615, 1080, 0, 0, labelFont,
                           colours::white(), colours::orange());
     txtOrderAmt = named(makeTextBox(this, 4080, 1080, 3615, 495, boxFont), "txtOrderAmt");
     txtOrderAmt->setAlignment(Qt::AlignCenter);
@@ -73,11 +83,11 @@ OrderAmountsPanel::OrderAmountsPanel(QWidget* parent, PanelContext context)
 }
 
 void OrderAmountsPanel::cmdUpdate1_Click() {
-    sendSetting(this, m_context, OrderAmountSetting::MinimumOrderAmount, txtOrderAmt->text());
+    sendSetting(this, m_context, OrderAmountSetting::MinimumOrderAmount, txtOrderAmt);
 }
 
 void OrderAmountsPanel::cmdUpdate2_Click() {
-    sendSetting(this, m_context, OrderAmountSetting::DeliveryCharges, txtCharges->text());
+    sendSetting(this, m_context, OrderAmountSetting::DeliveryCharges, txtCharges);
 }
 
 } // namespace orvane

@@ -23,6 +23,8 @@ struct PanelContext {
     // The date bar's range.
     std::function<QDate()> fromDate;
     std::function<QDate()> toDate;
+    // Widens the date bar's range to take in the day; true when it had to move.
+    std::function<bool(QDate)> includeInRange;
 };
 
 // One panel of the main window: a frame the side bar shows, with what OK and Refresh do while it is in view.
