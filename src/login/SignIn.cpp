@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cmath>
 
 namespace orvane {
 
@@ -18,6 +19,21 @@ namespace {
 
 [[noreturn]] void fail(const QString& text) {
     throw SignInRefused(SignInRefused::Reason::Failed, text);
+}
+
+// A number beyond a double's range reads as infinity, which no field of the store can keep (a store id
+// of infinity would ask the service for store 0): such a reply is refused, naming the member.
+void refuseInfiniteNumbers(const QJsonArray& stores) {
+    for (const auto& entry : stores) {
+        const QJsonObject store = entry.toObject();
+        for (auto member = store.begin(); member != store.end(); ++member) {
+            if (member->isDouble() && !std::isfinite(member->toDouble()))
+                fail(
+                    QStringLiteral("The store service sent a sign-in reply that could not be read (its number"
+                                   " in \"%1\" is beyond what the panel can keep), please try again.")
+                        .arg(member.key()));
+        }
+    }
 }
 
 StoreProfile recordSignIn(Database& db, const QJsonArray& stores, const QDateTime& loginTime) {
@@ -76,6 +92,7 @@ StoreProfile signIn(Database& db, HttpClient& client, const ServiceAddress& addr
     if (!parsed || !parsed->isArray())
         fail(QStringLiteral(
             "The store service sent a sign-in reply that could not be read, please try again."));
+    refuseInfiniteNumbers(parsed->toArray());
     return recordSignIn(db, parsed->toArray(), loginTime);
 }
 

@@ -162,16 +162,17 @@ private slots:
         QTest::newRow("two byte-order marks keep")
             << ok("\xEF\xBB\xBF\xEF\xBB\xBF" + lines(2)) << int(ReplyError::Unreadable) << 3;
         QTest::newRow("qty beyond a double keeps") << ok(lines(3, R"({"qty":"1e400"})")) << 3421 << 3;
-        // A number literal beyond a double has no value to read: both readers refuse the reply.
+        // A number literal beyond a double reads as infinity, which no field keeps.
         QTest::newRow("JSON number beyond a double keeps")
-            << ok(lines(3).replace(R"("mrp":"15")", R"("mrp":1e400)")) << int(ReplyError::Unreadable) << 3;
+            << ok(lines(3).replace(R"("mrp":"15")", R"("mrp":1e400)")) << 3421 << 3;
         QTest::newRow("price times qty beyond a double keeps")
             << ok(lines(3, R"({"qty":1e200,"saleprice":"1e200"})")) << 3421 << 3;
         QTest::newRow("largest double rounds beyond the range and keeps")
             << ok(lines(3, R"({"saleprice":1.7976931348623157e308})")) << 3421 << 3;
         QTest::newRow("infinite mobile keeps")
-            << ok(lines(3).replace(R"("mobile":"98450")", R"("mobile":-1e999)"))
-            << int(ReplyError::Unreadable) << 3;
+            << ok(lines(3).replace(R"("mobile":"98450")", R"("mobile":-1e999)")) << 3421 << 3;
+        QTest::newRow("JSON number too small for a double reads as 0 and replaces")
+            << ok(lines(3).replace(R"("mrp":"15")", R"("mrp":-1e-400)")) << 0 << 3;
         QTest::newRow("empty list empties") << ok("[]") << 0 << 0;
         QTest::newRow("status 500 with a valid list keeps") << HttpReply{500, lines(2)} << 500 << 3;
         QTest::newRow("status 404 keeps") << HttpReply{404, "Not found"} << 404 << 3;
@@ -217,6 +218,37 @@ private slots:
             QVERIFY(error.description().contains(u"record 5"_qs));
             QVERIFY(error.description().contains(u"\"qty\""_qs));
         }
+    }
+
+    // Whichever reader reads the batch that holds it (the fast one refuses 1e400), the infinite quantity is
+    // refused with the same message.
+    void infiniteQtyInSecondRecord_messageNamesRecordAndMember_howeverCut() {
+        QByteArray second = orderLine();
+        QVERIFY(second.contains(R"("qty":"2")"));
+        second.replace(R"("qty":"2")", R"("qty":1e400)");
+        const QByteArray body = "[" + orderLine() + "," + second + "," + orderLine() + "]";
+        for (const qsizetype piece : {0, 1, 7, 4096})
+            for (const qsizetype batch : {1, 300, 4096, 1 << 20}) {
+                const QByteArray context =
+                    "piece " + QByteArray::number(piece) + ", batch " + QByteArray::number(batch);
+                TestDatabase t;
+                TableDownload download(t.db(), OrdersDownload::plan());
+                download.setBatchBytes(batch);
+                try {
+                    download.replyStarted(200);
+                    const qsizetype step = piece > 0 ? piece : body.size();
+                    for (qsizetype i = 0; i < body.size(); i += step)
+                        download.replyData(body.constData() + i, std::min(step, body.size() - i));
+                    download.finish();
+                    QFAIL(context.constData());
+                } catch (const DbError& error) {
+                    QVERIFY2(error.number() == 3421, context.constData());
+                    for (const QString& part :
+                         {u"record 2 "_qs, u"\"qty\""_qs, u"inf"_qs, u"local copy was kept"_qs})
+                        QVERIFY2(error.description().contains(part),
+                                 qPrintable(QString::fromLatin1(context) + u": "_qs + error.description()));
+                }
+            }
     }
 
     void conversionErrors_nameRecordFieldAndValue_andSayTheCopyWasKept_data() {

@@ -193,6 +193,9 @@ private slots:
         QTest::newRow("object, not an array")
             << 2 << u"The store service sent a sign-in reply that could not be read"_qs;
         QTest::newRow("connection dropped") << 3 << u"The sign-in could not be completed"_qs;
+        QTest::newRow("store id beyond a number's range")
+            << 4
+            << u"The store service sent a sign-in reply that could not be read (its number in \"companyid\""_qs;
     }
     void failedSignIn_explainsKeepsRecordsAndWindowUsable() {
         QFETCH(int, fault);
@@ -208,8 +211,14 @@ private slots:
         case 2:
             m_service->replyObjectInsteadOfArray(StandInEndpoint::SignIn, 200, 1);
             break;
-        default:
+        case 3:
             m_service->dropConnectionMidBody(StandInEndpoint::SignIn, 1);
+            break;
+        default:
+            m_service->replyWithBody(StandInEndpoint::SignIn,
+                                     R"([{"companyid":1e400,"appname":"Corner","companyname":"Corner Ltd",)"
+                                     R"("minimumorder":"150","deliverycharges":"20"}])",
+                                     200, 1);
             break;
         }
         addPreviousSignIn(m_store->db());

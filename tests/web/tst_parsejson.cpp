@@ -4,11 +4,19 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <cmath>
+#include <limits>
+#include <string>
 
 using namespace orvane;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// 17 digits tell every double apart; Qt writes -0 as "0", so its sign is added here.
+QByteArray numberText(double d) {
+    return d == 0 && std::signbit(d) ? QByteArray("-0") : QByteArray::number(d, 'g', 17);
+}
 
 // y_ texts must be read, n_ texts refused; i_ texts may go either way but must end.
 void addSuiteRows(const QString& folder) {
@@ -54,6 +62,12 @@ private slots:
         QTest::newRow("trailing comma") << QByteArray("[1,]") << false;
         QTest::newRow("invalid UTF-8") << QByteArray("[\"\xC3\x28\"]") << false;
         QTest::newRow("deep but allowed") << QByteArray(500, '[') + QByteArray(500, ']') << true;
+        QTest::newRow("at the nesting limit") << QByteArray(1000, '[') + QByteArray(1000, ']') << true;
+        QTest::newRow("beyond the nesting limit") << QByteArray(1001, '[') + QByteArray(1001, ']') << false;
+        QTest::newRow("number too small for a double") << QByteArray("[1e-400]") << true;
+        QTest::newRow("number beyond a double") << QByteArray("{\"a\":-1e400}") << true;
+        QTest::newRow("integer beyond 64 bits") << QByteArray("[18446744073709551616]") << true;
+        QTest::newRow("lone surrogate escape") << QByteArray("[\"\\ud800\"]") << true;
     }
     void contract() {
         QFETCH(QByteArray, text);
@@ -71,6 +85,170 @@ private slots:
         QCOMPARE(a.at(1).toDouble(), 1.5);
         QCOMPARE(a.at(3).toDouble(), 1000.0);
         QCOMPARE(a.at(4).toDouble(), 12345678901234567890.0);
+    }
+
+    // The nearest double, as JavaScript reads a number: the numbers simdjson refuses read too.
+    void numbers_readAsTheNearestDouble_data() {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<QByteArray>("value"); // as JsonNumberValue gives it, in numberText
+        QTest::newRow("too small") << QByteArray("1e-400") << QByteArray("0");
+        QTest::newRow("too small, negative") << QByteArray("-1e-400") << QByteArray("-0");
+        QTest::newRow("too large") << QByteArray("1e400") << QByteArray("inf");
+        QTest::newRow("too large, negative") << QByteArray("-1e400") << QByteArray("-inf");
+        QTest::newRow("integer beyond 64 bits")
+            << QByteArray("18446744073709551616") << QByteArray("1.8446744073709552e+19");
+        QTest::newRow("negative integer beyond 64 bits")
+            << QByteArray("-9223372036854775809") << QByteArray("-9.2233720368547758e+18");
+        QTest::newRow("denormal") << QByteArray("1e-310") << QByteArray("9.9999999999999694e-311");
+        QTest::newRow("smallest denormal")
+            << QByteArray("4.9406564584124654e-324") << QByteArray("4.9406564584124654e-324");
+        QTest::newRow("just below half the smallest denormal")
+            << QByteArray("2.4703282292062327e-324") << QByteArray("0");
+        QTest::newRow("just above half the smallest denormal")
+            << QByteArray("-2.4703282292062328e-324") << QByteArray("-4.9406564584124654e-324");
+        QTest::newRow("largest double")
+            << QByteArray("1.7976931348623158e308") << QByteArray("1.7976931348623157e+308");
+        QTest::newRow("rounds beyond the largest double")
+            << QByteArray("1.7976931348623159e308") << QByteArray("inf");
+        QTest::newRow("integer minus zero") << QByteArray("-0") << QByteArray("0");
+        QTest::newRow("minus zero with a fraction") << QByteArray("-0.0") << QByteArray("-0");
+        QTest::newRow("minus zero with an exponent") << QByteArray("-0e5") << QByteArray("-0");
+        QTest::newRow("zero with a huge exponent") << QByteArray("0e99999999999999999999") << QByteArray("0");
+        QTest::newRow("huge exponent") << QByteArray("1E+99999999999999999999") << QByteArray("inf");
+        QTest::newRow("huge negative exponent") << QByteArray("-1e-99999999999999999999") << QByteArray("-0");
+        QTest::newRow("many digits, far below") << QByteArray("123456789e-400") << QByteArray("0");
+        QTest::newRow("many digits, far above") << QByteArray("12345e305") << QByteArray("inf");
+        QTest::newRow("leading zeros of a fraction, far below")
+            << QByteArray("0.00001e-320") << QByteArray("0");
+        QTest::newRow("leading zeros of a fraction, in range")
+            << QByteArray("0.0000001e310") << QByteArray("1e+303");
+        QTest::newRow("a fraction below one, far above") << QByteArray("0.5e400") << QByteArray("inf");
+        QTest::newRow("plain") << QByteArray("1.5") << QByteArray("1.5");
+    }
+    void numbers_readAsTheNearestDouble() {
+        QFETCH(QByteArray, number);
+        QFETCH(QByteArray, value);
+        const std::string_view text(number.constData(), size_t(number.size()));
+        QCOMPARE(numberText(JsonNumberValue(text)), value);
+        const auto parsed = ParseJson("[" + number + "]");
+        QVERIFY(parsed && parsed->isArray());
+        const QJsonValue read = parsed->toArray().at(0);
+        QVERIFY(read.isDouble());
+        // QJsonValue keeps a whole double as an integer, so it has no negative zero.
+        const double expected = JsonNumberValue(text);
+        QCOMPARE(numberText(read.toDouble()), numberText(expected == 0 ? 0.0 : expected));
+    }
+
+    // As Qt's reader kept them: an integer in 64 bits whole, a whole double within 64 bits as an integer.
+    void numbers_keptAsBefore() {
+        const auto value = ParseJson("[9007199254740993, 1.5, 1e2, 9223372036854775808, 1e400]");
+        QVERIFY(value);
+        const QJsonArray a = value->toArray();
+        QCOMPARE(a.at(0).toInteger(), Q_INT64_C(9007199254740993));
+        QCOMPARE(a.at(0).toVariant().typeId(), int(QMetaType::LongLong));
+        QCOMPARE(a.at(1).toVariant().typeId(), int(QMetaType::Double));
+        QCOMPARE(a.at(2).toVariant().typeId(), int(QMetaType::LongLong));
+        QCOMPARE(a.at(3).toVariant().typeId(), int(QMetaType::Double));
+        QCOMPARE(a.at(4).toDouble(), std::numeric_limits<double>::infinity());
+    }
+
+    // An escaped surrogate that is not part of a pair stays as its one UTF-16 unit (as Qt's reader kept it);
+    // in UTF-8 it is "?" (as Qt writes it).
+    void loneSurrogates_keptAsTheirUnits_data() {
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("high") << QByteArray(R"(\ud800)") << QString(QChar(0xD800)) << QByteArray("?");
+        QTest::newRow("low") << QByteArray(R"(\udc00)") << QString(QChar(0xDC00)) << QByteArray("?");
+        QTest::newRow("high, then a letter")
+            << QByteArray(R"(\ud800x)") << QString(QChar(0xD800)) + u'x' << QByteArray("?x");
+        QTest::newRow("high, then an escaped letter")
+            << QByteArray(R"(\ud800\u0041)") << QString(QChar(0xD800)) + u'A' << QByteArray("?A");
+        QTest::newRow("two highs") << QByteArray(R"(\uD800\uDBFF)") << QString(QChar(0xD800)) + QChar(0xDBFF)
+                                   << QByteArray("??");
+        QTest::newRow("low, then a pair")
+            << QByteArray(R"(\udc00\ud83d\ude00)") << QString(QChar(0xDC00)) + u"😀"_s
+            << QByteArray("?\xF0\x9F\x98\x80");
+        QTest::newRow("pair") << QByteArray(R"(\ud83d\ude00)") << u"😀"_s << QByteArray("\xF0\x9F\x98\x80");
+    }
+    void loneSurrogates_keptAsTheirUnits() {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QString, read);
+        QFETCH(QByteArray, utf8);
+        const auto value = ParseJson("[\"" + escaped + "\"]");
+        QVERIFY(value);
+        QCOMPARE(value->toArray().at(0).toString(), read);
+        std::string out;
+        const bool whole =
+            JsonStringToUtf8(std::string_view(escaped.constData(), size_t(escaped.size())), out);
+        QCOMPARE(QByteArray::fromStdString(out), utf8);
+        QCOMPARE(whole, !utf8.contains('?'));
+    }
+
+    void repeatedMember_lastOneCounts() {
+        const auto value = ParseJson(R"({"b":1,"a":2,"b":3,"a":"x"})");
+        QVERIFY(value);
+        QCOMPARE(value->toObject(), QJsonObject({{u"a"_s, u"x"_s}, {u"b"_s, 3}}));
+    }
+
+    // Containers inside containers keep their own keys and values, however deep.
+    void nestedContainers_keepTheirMembers() {
+        const auto value = ParseJson(R"({"a":{"b":[1,{"c":2,"d":[]}],"e":"x"},"f":[{"g":{}},[[3]]],"h":4})");
+        QVERIFY(value);
+        const QJsonObject expected{
+            {u"a"_s, QJsonObject{{u"b"_s, QJsonArray{1, QJsonObject{{u"c"_s, 2}, {u"d"_s, QJsonArray()}}}},
+                                 {u"e"_s, u"x"_s}}},
+            {u"f"_s, QJsonArray{QJsonObject{{u"g"_s, QJsonObject()}}, QJsonArray{QJsonArray{3}}}},
+            {u"h"_s, 4}};
+        QCOMPARE(value->toObject(), expected);
+        // Records that name their members in the same order, some of them holding containers.
+        const auto records = ParseJson(R"([{"a":1,"b":{"a":2}},{"a":3,"b":[4]},{"b":5,"a":{"b":6}}])");
+        QVERIFY(records);
+        QCOMPARE(records->toArray(),
+                 QJsonArray({QJsonObject{{u"a"_s, 1}, {u"b"_s, QJsonObject{{u"a"_s, 2}}}},
+                             QJsonObject{{u"a"_s, 3}, {u"b"_s, QJsonArray{4}}},
+                             QJsonObject{{u"b"_s, 5}, {u"a"_s, QJsonObject{{u"b"_s, 6}}}}}));
+    }
+
+    // A large object, with members named twice: the last one counts.
+    void largeObject_lastOfARepeatedMemberCounts() {
+        QByteArray text = "{";
+        for (int i = 0; i < 500; ++i)
+            text += "\"k" + QByteArray::number(i % 300) + "\":" + QByteArray::number(i) + ',';
+        text += R"("k0":"last"})";
+        const auto value = ParseJson(text);
+        QVERIFY(value);
+        const QJsonObject object = value->toObject();
+        QCOMPARE(object.size(), 300);
+        QCOMPARE(object.value(u"k0"_s).toString(), u"last"_s);
+        QCOMPARE(object.value(u"k1"_s).toInteger(), 301);
+        QCOMPARE(object.value(u"k299"_s).toInteger(), 299);
+    }
+
+    // The tokens of a readable text in order; nothing at all for a text ParseJson refuses.
+    void tokens_handedOnInOrder() {
+        struct Tokens final : JsonTokenSink {
+            QByteArrayList seen;
+            void take(Token token, std::string_view text) override {
+                seen << QByteArray::number(int(token)) + ':' +
+                            QByteArray(text.data(), qsizetype(text.size()));
+            }
+        };
+        Tokens tokens;
+        QVERIFY(ReadJsonTokens("\xEF\xBB\xBF {\"a\\n\": [1e400, \"x\", true, false, null, {}]}", tokens));
+        using T = JsonTokenSink::Token;
+        const auto t = [](T token, const char* text = "") -> QByteArray {
+            return QByteArray::number(int(token)) + ':' + text;
+        };
+        QCOMPARE(tokens.seen,
+                 QByteArrayList({t(T::OpenObject), t(T::Key, "a\\n"), t(T::OpenArray), t(T::Number, "1e400"),
+                                 t(T::String, "x"), t(T::True), t(T::False), t(T::Null), t(T::OpenObject),
+                                 t(T::Close), t(T::Close), t(T::Close)}));
+        Tokens refused;
+        QVERIFY(!ReadJsonTokens("[1, 2, 3, 01]", refused));
+        QVERIFY(!ReadJsonTokens("[1, \"\xC3\x28\"]", refused));
+        QVERIFY(!ReadJsonTokens("\"x\"", refused));
+        QVERIFY(refused.seen.isEmpty());
     }
 
     void absentMember_readsAsAnEmptyValue() {

@@ -2,8 +2,6 @@
 
 #include "Json.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <algorithm>
 #include <cstring>
 #include <simdjson.h>
@@ -48,7 +46,7 @@ struct JsonArrayStream::Private {
 
     simdjson::dom::parser parser;
     std::vector<JsonScalar> members;
-    std::vector<QByteArray> fallbackTexts;
+    std::vector<std::string> fallbackTexts;
 
     void fail() {
         phase = Phase::Failed;
@@ -58,7 +56,8 @@ struct JsonArrayStream::Private {
     void append(const char* data, size_t size);
     void scan();
     bool readBatch(size_t end, bool atComma);
-    bool readBatchWithParseJson(const char* text, size_t size, bool mustHoldOne);
+    bool readBatchWithJsonReader(const char* text, size_t size, bool mustHoldOne);
+    class BatchRecords;
     void takeStart();
     void takeAfterArray(const char* data, size_t size);
     // The members of one record at a time; records of one reply name their members in the same order,
@@ -185,9 +184,9 @@ bool JsonArrayStream::Private::readBatch(size_t end, bool atComma) {
     simdjson::dom::element root;
     if (parser.parse(buffer.data(), size, false).get(root) != simdjson::SUCCESS) {
         // The fast reader refuses some texts that are valid JSON (integers beyond 64 bits, a number
-        // beyond a double's range, a lone surrogate escape): the batch then goes through ParseJson,
-        // whose verdict and values are those of every other reply.
-        return readBatchWithParseJson(buffer.data(), size, atComma || afterCut);
+        // beyond a double's range, a lone surrogate escape): the batch then goes through ParseJson's
+        // reader, whose verdict and values are those of every other reply.
+        return readBatchWithJsonReader(buffer.data(), size, atComma || afterCut);
     }
     simdjson::dom::array elements;
     if (root.get_array().get(elements) != simdjson::SUCCESS)
@@ -241,52 +240,104 @@ bool JsonArrayStream::Private::readBatch(size_t end, bool atComma) {
     return true;
 }
 
-bool JsonArrayStream::Private::readBatchWithParseJson(const char* text, size_t size, bool mustHoldOne) {
-    const std::optional<QJsonValue> parsed = ParseJson(QByteArray::fromRawData(text, qsizetype(size)));
-    if (!parsed || !parsed->isArray())
-        return false;
-    const QJsonArray elements = parsed->toArray();
-    if (elements.isEmpty() && mustHoldOne)
-        return false;
-    fallbackTexts.resize(keys.size());
-    for (const auto& element : elements) {
-        std::fill(members.begin(), members.end(), JsonScalar());
-        const bool isObject = element.isObject();
-        if (isObject) {
-            const QJsonObject object = element.toObject();
-            for (size_t i = 0; i < keys.size(); ++i) {
-                const QJsonValue v =
-                    object.value(QLatin1StringView(keys[i].data(), qsizetype(keys[i].size())));
-                JsonScalar& m = members[i];
-                switch (v.type()) {
-                case QJsonValue::String:
-                    m.kind = JsonScalar::Kind::String;
-                    fallbackTexts[i] = v.toString().toUtf8();
-                    m.text = std::string_view(fallbackTexts[i].constData(), size_t(fallbackTexts[i].size()));
-                    break;
-                case QJsonValue::Double:
-                    m.kind = JsonScalar::Kind::Number;
-                    m.number = v.toDouble();
-                    break;
-                case QJsonValue::Bool:
-                    m.kind = JsonScalar::Kind::Bool;
-                    m.boolean = v.toBool();
-                    break;
-                case QJsonValue::Null:
-                    m.kind = JsonScalar::Kind::Null;
-                    break;
-                case QJsonValue::Array:
-                case QJsonValue::Object:
-                    m.kind = JsonScalar::Kind::Container;
-                    break;
-                case QJsonValue::Undefined:
-                    break;
-                }
-            }
+// The batch's elements as ParseJson's reader finds them, handed on once the whole batch is found valid.
+class JsonArrayStream::Private::BatchRecords final : public JsonTokenSink {
+public:
+    explicit BatchRecords(Private& d) : m_d(d) {}
+    qsizetype handed() const { return m_handed; }
+
+    void take(Token token, std::string_view text) override {
+        if (token == Token::Close) {
+            if (--m_depth == 1)
+                hand(); // the end of an element that is a container
+            return;
         }
-        handler(++records, isObject, members.data());
+        const bool opens = token == Token::OpenArray || token == Token::OpenObject;
+        if (m_depth == 1) {
+            // An element: an object starts a record; anything else is a record that is not an object.
+            startRecord(token == Token::OpenObject);
+            if (!opens)
+                hand();
+        } else if (m_depth == 2 && m_isObject) {
+            member(token, text);
+        }
+        if (opens)
+            ++m_depth;
     }
-    return true;
+
+private:
+    void startRecord(bool isObject) {
+        std::fill(m_d.members.begin(), m_d.members.end(), JsonScalar());
+        m_isObject = isObject;
+        m_index = -1;
+    }
+    void hand() {
+        ++m_handed;
+        m_d.handler(++m_d.records, m_isObject, m_d.members.data());
+    }
+    // A key or a value of one of the record's own members.
+    void member(Token token, std::string_view text) {
+        if (token == Token::Key) {
+            m_index = -1;
+            if (text.find('\\') == std::string_view::npos)
+                m_index = m_d.searchKey(text);
+            else if (JsonStringToUtf8(text, m_key)) // a key with a lone surrogate is none of ours
+                m_index = m_d.searchKey(m_key);
+            return;
+        }
+        if (m_index < 0)
+            return;
+        // Of members named twice, the last one counts.
+        JsonScalar& m = m_d.members[size_t(m_index)];
+        m = JsonScalar();
+        switch (token) {
+        case Token::String:
+            m.kind = JsonScalar::Kind::String;
+            if (text.find('\\') == std::string_view::npos) {
+                m.text = text; // the batch stays while its records are handed on
+            } else {
+                std::string& kept = m_d.fallbackTexts[size_t(m_index)];
+                JsonStringToUtf8(text, kept);
+                m.text = kept;
+            }
+            break;
+        case Token::Number:
+            m.kind = JsonScalar::Kind::Number;
+            m.number = JsonNumberValue(text);
+            break;
+        case Token::True:
+        case Token::False:
+            m.kind = JsonScalar::Kind::Bool;
+            m.boolean = token == Token::True;
+            break;
+        case Token::Null:
+            m.kind = JsonScalar::Kind::Null;
+            break;
+        case Token::OpenArray:
+        case Token::OpenObject:
+            m.kind = JsonScalar::Kind::Container;
+            break;
+        case Token::Close:
+        case Token::Key:
+            break;
+        }
+    }
+
+    Private& m_d;
+    int m_depth = 0; // containers open: 1 inside the batch, 2 inside one of its elements
+    bool m_isObject = false;
+    int m_index = -1; // which of our keys the member whose value comes next has
+    std::string m_key;
+    qsizetype m_handed = 0;
+};
+
+bool JsonArrayStream::Private::readBatchWithJsonReader(const char* text, size_t size, bool mustHoldOne) {
+    fallbackTexts.resize(keys.size());
+    BatchRecords records(*this);
+    // The batch starts with "[", so a text the reader takes is an array.
+    if (!ReadJsonTokens(QByteArray::fromRawData(text, qsizetype(size)), records))
+        return false;
+    return records.handed() > 0 || !mustHoldOne;
 }
 
 // Before the array: one byte-order mark at the very start, then blanks, then "[" or anything else.

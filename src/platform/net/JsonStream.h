@@ -14,7 +14,9 @@ struct JsonScalar {
     enum class Kind : unsigned char { Missing, Null, Bool, Number, String, Container };
     Kind kind = Kind::Missing;
     bool boolean = false;
-    double number = 0; // every number reads as a double, as ParseJson reads it
+    // Every number reads as the nearest double, as JsonNumberValue reads it (infinity beyond a double's
+    // range, 0 of its sign below it), whichever reader reads its batch.
+    double number = 0;
     std::string_view text;
 };
 
