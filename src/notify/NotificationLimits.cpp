@@ -30,12 +30,11 @@ QString shownCharacters(QStringView text, NotificationBox box) {
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (!isControl(u))
+        const bool kept = !isControl(u) || (box == NotificationBox::Message && (u == u'\n' || u == u'\t'));
+        if (kept)
             out += c;
         else if (box == NotificationBox::Title && (u == u'\n' || u == u'\r' || u == u'\t'))
             out += u' ';
-        else if (box == NotificationBox::Message && (u == u'\n' || u == u'\t'))
-            out += c;
     }
     return out;
 }
