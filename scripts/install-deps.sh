@@ -8,14 +8,15 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-charts-dev libqt6opengl6-dev
     libsqlcipher-dev
+    libxlsxwriter-dev
     libsimdjson-dev
     libssl-dev
     openssl
     fonts-crosextra-carlito
 )
 if [ "${1:-}" = "--tests" ]; then
-    # pdftotext and pdfinfo read back the printed lists.
-    packages+=(poppler-utils)
+    # pdftotext and pdfinfo read back the printed lists; unzip reads back the Excel workbooks.
+    packages+=(poppler-utils unzip)
 fi
 
 missing=()

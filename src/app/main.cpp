@@ -26,7 +26,13 @@ int main(int argc, char* argv[]) {
 
     StartupResult store;
     try {
-        store = openLocalStore(QApplication::applicationDirPath());
+        // A file damaged past opening is offered for repair here; the damaged file is kept beside it.
+        store = openLocalStore(QApplication::applicationDirPath(), QProcessEnvironment::systemEnvironment(),
+                               [](const QString& question) {
+                                   return MessageBox::ask(
+                                       nullptr, question, QCoreApplication::applicationName(),
+                                       QStringLiteral("Repair the local copy"), QStringLiteral("Quit"));
+                               });
     } catch (const SettingsError& error) {
         return fail(error.message());
     } catch (const AppError& error) {

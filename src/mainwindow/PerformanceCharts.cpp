@@ -2,11 +2,13 @@
 
 #include "PerformanceChart.h"
 #include "PerformancePalette.h"
+#include "platform/widgets/AtomicFile.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/SaveDialogs.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QFileDialog>
+#include <QDir>
 #include <QGridLayout>
 #include <QImage>
 #include <QImageWriter>
@@ -39,14 +41,20 @@ void PerformanceCharts::show(const StorePerformance& p) {
                                         PerformanceChart::Figures::Counts, p.hasSales);
 }
 
-bool PerformanceCharts::savePicture(const QString& path) {
+bool PerformanceCharts::savePicture(const QString& path, QString* reason) {
     const qreal scale = (window() ? window()->devicePixelRatioF() : devicePixelRatioF()) * 2;
     QImage picture(size() * scale, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(palette::panelBackground());
     render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    QImageWriter writer(path, "png");
-    return writer.write(picture);
+    // Written beside its place and renamed at the end, so a full disk leaves an earlier picture as it was.
+    AtomicFile file(path);
+    bool saved = file.open(QIODevice::WriteOnly);
+    QImageWriter writer(&file, "png");
+    saved = saved && writer.write(picture) && file.commit();
+    if (!saved && reason)
+        *reason = file.failed() || writer.errorString().isEmpty() ? file.errorString() : writer.errorString();
+    return saved;
 }
 
 void PerformanceCharts::contextMenuEvent(QContextMenuEvent* event) {
@@ -56,15 +64,18 @@ void PerformanceCharts::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void PerformanceCharts::askAndSave() {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as picture"),
-                                                QStringLiteral("store-performance.png"),
-                                                QStringLiteral("PNG pictures (*.png)"));
+    QString path = SaveDialogs::saveFileName(this, QStringLiteral("Save as picture"),
+                                             QStringLiteral("store-performance.png"),
+                                             QStringLiteral("PNG pictures (*.png)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
-    if (!savePicture(path))
-        MessageBox::show(this, QStringLiteral("The picture could not be saved as ") + path + QLatin1Char('.'),
+    QString reason;
+    if (!savePicture(path, &reason))
+        MessageBox::show(this,
+                         QStringLiteral("The picture could not be saved as %1: %2")
+                             .arg(QDir::toNativeSeparators(path), reason),
                          QStringLiteral("Store Performance"), MessageBox::Icon::Warning);
 }
 

@@ -23,10 +23,12 @@ public:
     enum Chart { SalesPerDay, SalesByGroup, TopItems, BillsPerWeekday };
     PerformanceChart* chart(Chart which) const { return m_charts.at(which); }
 
-    // "Save as picture…": asks where, then savePicture; a failure is told in a message box.
+    // "Save as picture…": asks where (SaveDialogs), then savePicture; a failure is told in a message box
+    // that names the file and says why.
     QAction* saveAction() const { return m_save; }
-    // The four charts as one PNG at twice the window's resolution; false when the file cannot be written.
-    bool savePicture(const QString& path);
+    // The four charts as one PNG at twice the window's resolution; false (with the reason) when the file
+    // cannot be written, and then an earlier file of that name stays as it was.
+    bool savePicture(const QString& path, QString* reason = nullptr);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,30 +1,68 @@
 #include "Startup.h"
 
 #include "AppPaths.h"
+#include "platform/base/Clock.h"
+#include "store/LocalCopyRepair.h"
 #include "store/Schema.h"
 
+#include <QFileInfo>
+
 namespace orvane {
+
+namespace {
+
+// Takes the lock beside the database file, or says which running panel holds it.
+std::unique_ptr<QLockFile> takeLock(const QString& databasePath) {
+    // Two panels on one file would fail each other's downloads with "database is locked". A lock left by a
+    // process that no longer runs is taken over; a running panel's lock never goes stale by age.
+    auto lock = std::make_unique<QLockFile>(lockPathFor(databasePath));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() != QLockFile::LockFailedError)
+        return nullptr; // a folder where no lock file can be made (read-only) is still opened
+    // A lock file without a process in it (empty after a crash while it was written, a full disk or a
+    // copy tool) names no one who could still hold it. Removing it fails while a running panel has it
+    // open, even one that has made it and not yet written it.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock->getLockInfo(&pid, &host, &application) && lock->removeStaleLockFile() && lock->tryLock(0))
+        return lock;
+    throw AlreadyOpenError(5, QStringLiteral("The panel is already open on ") + databasePath);
+}
+
+QString repairQuestion(const QString& path, const DbError& error) {
+    return error.description() +
+           QStringLiteral(
+               "\n\nRepair the local copy? The damaged file is kept beside it as %1, and a new, empty file "
+               "is made with the same password. Nothing of the damaged file can be read, so the "
+               "notification history and the last sign-in time stay only in it. Orders, items and groups "
+               "are downloaded again with Refresh.")
+               .arg(QFileInfo(path).fileName() + QStringLiteral(".damaged-<date>-<time>"));
+}
+
+} // namespace
 
 QString lockPathFor(const QString& databasePath) {
     return databasePath + QStringLiteral(".lock");
 }
 
-StartupResult openLocalStore(const QString& folder, const QProcessEnvironment& env) {
+StartupResult openLocalStore(const QString& folder, const QProcessEnvironment& env,
+                             const RepairQuestion& askRepair) {
     StartupResult result{Settings::load(settingsPathIn(folder), env), nullptr, nullptr};
     const QString path = databasePathIn(folder);
+    result.lock = takeLock(path);
 
-    // Two panels on one file would fail each other's downloads with "database is locked". A lock left by a
-    // process that no longer runs is taken over; a running panel's lock never goes stale by age.
-    auto lock = std::make_unique<QLockFile>(lockPathFor(path));
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        result.lock = std::move(lock);
-    } else if (lock->error() == QLockFile::LockFailedError) {
-        throw AlreadyOpenError(5, QStringLiteral("The panel is already open on ") + path);
+    const QString& password = result.settings.dbPassword;
+    try {
+        result.localDb = Database::open(path, password, Database::OpenMode::Existing);
+    } catch (const DamagedDatabaseError& error) {
+        if (!askRepair || !askRepair(repairQuestion(path, error)))
+            throw;
+        LocalCopyRepair::replaceUnreadable(path, password, Clock::now());
+        result.localDb = Database::open(path, password, Database::OpenMode::Existing);
     }
-    // A folder where no lock file can be made (read-only) is still opened: nothing can be written there.
-
-    result.localDb = Database::open(path, result.settings.dbPassword, Database::OpenMode::Existing);
     // An empty or foreign file opens as a database without our tables; say so now, not at the first query.
     for (const TableDef& def : tableDefs()) {
         if (!result.localDb->tableExists(def.name))

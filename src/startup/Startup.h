@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 
 #include <QLockFile>
+#include <functional>
 #include <memory>
 
 namespace orvane {
@@ -25,10 +26,17 @@ struct StartupResult {
 // The lock file beside the database file.
 QString lockPathFor(const QString& databasePath);
 
+// Asked when the database file is damaged past opening (its first page or its list of tables): the
+// question explains what is wrong and what a repair does; true to repair.
+using RepairQuestion = std::function<bool(const QString& question)>;
+
 // Loads the settings beside the executable, takes the lock beside the database file and opens the existing
-// database file in that folder. Throws SettingsError, AlreadyOpenError or DbError; creates nothing but the
-// lock file.
+// database file in that folder. A lock file that names no running process, or whose content cannot be
+// read (empty after a crash or a full disk), is stale and taken over. Throws SettingsError,
+// AlreadyOpenError or DbError; creates nothing but the lock file, unless askRepair agrees to repair a
+// damaged file (LocalCopyRepair::replaceUnreadable), which is then opened in its place.
 StartupResult openLocalStore(const QString& folder,
-                             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+                             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                             const RepairQuestion& askRepair = {});
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 namespace orvane {
 
@@ -130,63 +131,105 @@ bool renameWithJournal(const QString& from, const QString& to) {
     return true;
 }
 
+QString stamp(const QDateTime& now) {
+    return now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString freshCopyPath(const QString& path, const QDateTime& now) {
+    return path + QStringLiteral(".repair-") + stamp(now);
+}
+
+void refuseTakenNames(const QString& damagedCopy, const QString& fresh) {
+    if (QFileInfo::exists(damagedCopy) || QFileInfo::exists(fresh))
+        throw DbError(58, QStringLiteral("The file %1 already exists; try the repair again in a moment.")
+                              .arg(QFileInfo::exists(fresh) ? fresh : damagedCopy));
+}
+
+// The new file, complete with the rows that could be read, before anything of the user's is renamed. It
+// takes the access rights of the file it replaces (a file readable by its owner only stays so). A write
+// that fails (a full disk) removes it and names it; the damaged file is untouched.
+void writeFreshCopy(const QString& fresh, const QString& password, const QString& replaced,
+                    const ReadableRows& rack, const ReadableRows& login) {
+    try {
+        std::unique_ptr<Database> db = Database::open(fresh, password, Database::OpenMode::CreateNew);
+        struct stat earlier {};
+        if (::stat(QFile::encodeName(replaced).constData(), &earlier) == 0)
+            ::chmod(QFile::encodeName(fresh).constData(), earlier.st_mode & 07777);
+        // Each commit reaches the disk before it counts as done, whatever the engine's build chose.
+        db->execute(QStringLiteral("PRAGMA synchronous = FULL"));
+        createSchema(*db);
+        Transaction transaction(*db);
+        writeRows(*db, QStringLiteral("Rack"), rack);
+        writeRows(*db, QStringLiteral("Login"), login);
+        transaction.commit();
+    } catch (const AppError& error) {
+        QFile::remove(fresh);
+        QFile::remove(fresh + QStringLiteral("-journal"));
+        throw DbError(
+            error.number(),
+            QStringLiteral("The repaired copy %1 could not be written: %2").arg(fresh, error.description()));
+    }
+}
+
+// Puts the new file in place of the damaged one, which is kept under its new name. On failure the damaged
+// file is back under its name.
+void swapInFreshCopy(const QString& path, const QString& damagedCopy, const QString& fresh) {
+    if (!renameWithJournal(path, damagedCopy))
+        throw DbError(75,
+                      QStringLiteral("The damaged file %1 could not be renamed to %2; it is still in use.")
+                          .arg(path, damagedCopy));
+    if (!QFile::rename(fresh, path)) {
+        renameWithJournal(damagedCopy, path);
+        throw DbError(75, QStringLiteral("The repaired file %1 could not be moved to %2; the damaged file is "
+                                         "still in use.")
+                              .arg(fresh, path));
+    }
+}
+
 } // namespace
 
 LocalCopyRepair::LocalCopyRepair(Database& db, QString password)
     : m_db(db), m_password(std::move(password)) {}
 
 QString LocalCopyRepair::damagedCopyPath(const QString& path, const QDateTime& now) {
-    return path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return path + QStringLiteral(".damaged-") + stamp(now);
 }
 
 RepairResult LocalCopyRepair::run(const QDateTime& now) {
     const QString path = m_db.path();
     RepairResult result;
     result.damagedCopyPath = damagedCopyPath(path, now);
-    const QString freshPath =
-        path + QStringLiteral(".repair-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (QFileInfo::exists(result.damagedCopyPath) || QFileInfo::exists(freshPath))
-        throw DbError(58, QStringLiteral("The file %1 already exists; try the repair again in a moment.")
-                              .arg(QFileInfo::exists(freshPath) ? freshPath : result.damagedCopyPath));
+    const QString freshPath = freshCopyPath(path, now);
+    refuseTakenNames(result.damagedCopyPath, freshPath);
 
     const ReadableRows rack = readRows(m_db, QStringLiteral("Rack"));
     const ReadableRows login = readRows(m_db, QStringLiteral("Login"));
-
-    // The new file is complete before anything is renamed; the damaged file stays in place until then.
-    try {
-        std::unique_ptr<Database> fresh =
-            Database::open(freshPath, m_password, Database::OpenMode::CreateNew);
-        createSchema(*fresh);
-        Transaction transaction(*fresh);
-        writeRows(*fresh, QStringLiteral("Rack"), rack);
-        writeRows(*fresh, QStringLiteral("Login"), login);
-        transaction.commit();
-    } catch (...) {
-        // Only the unfinished new file of this repair goes; the damaged file is untouched.
-        QFile::remove(freshPath);
-        QFile::remove(freshPath + QStringLiteral("-journal"));
-        throw;
-    }
+    writeFreshCopy(freshPath, m_password, path, rack, login);
 
     m_db.close();
-    if (!renameWithJournal(path, result.damagedCopyPath)) {
+    try {
+        swapInFreshCopy(path, result.damagedCopyPath, freshPath);
+    } catch (const DbError&) {
         m_db.reopen(m_password);
-        throw DbError(75,
-                      QStringLiteral("The damaged file %1 could not be renamed to %2; it is still in use.")
-                          .arg(path, result.damagedCopyPath));
-    }
-    if (!QFile::rename(freshPath, path)) {
-        renameWithJournal(result.damagedCopyPath, path);
-        m_db.reopen(m_password);
-        throw DbError(75, QStringLiteral("The repaired file %1 could not be moved to %2; the damaged file is "
-                                         "still in use.")
-                              .arg(freshPath, path));
+        throw;
     }
     m_db.reopen(m_password);
 
     result.rackRows = int(rack.rows.size());
     result.loginRows = int(login.rows.size());
     result.rowsLost = rack.lost || login.lost;
+    return result;
+}
+
+RepairResult LocalCopyRepair::replaceUnreadable(const QString& path, const QString& password,
+                                                const QDateTime& now) {
+    RepairResult result;
+    result.damagedCopyPath = damagedCopyPath(path, now);
+    const QString freshPath = freshCopyPath(path, now);
+    refuseTakenNames(result.damagedCopyPath, freshPath);
+    writeFreshCopy(freshPath, password, path, {}, {});
+    swapInFreshCopy(path, result.damagedCopyPath, freshPath);
+    result.rowsLost = true;
     return result;
 }
 

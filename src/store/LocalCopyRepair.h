@@ -28,6 +28,11 @@ public:
     // that was open before (the damaged one), and no file of the user's has been removed.
     RepairResult run(const QDateTime& now);
 
+    // For a file that cannot be opened at all (its first page or its list of tables is damaged): the file
+    // is kept as its damaged copy and a new, empty file with the same password takes its name; nothing can
+    // be copied over. Throws DbError as run() does; on failure the file is where it was.
+    static RepairResult replaceUnreadable(const QString& path, const QString& password, const QDateTime& now);
+
     // The name the damaged file is kept under.
     static QString damagedCopyPath(const QString& path, const QDateTime& now);
 

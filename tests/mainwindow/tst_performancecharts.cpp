@@ -1,11 +1,15 @@
 #include "mainwindow/PerformanceChart.h"
 #include "mainwindow/PerformanceCharts.h"
 #include "platform/base/ValueText.h"
+#include "platform/widgets/AtomicFile.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/SaveDialogs.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
+#include <QDir>
 #include <QHorizontalBarSeries>
 #include <QImageReader>
 #include <QLegendMarker>
@@ -13,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+#include <cerrno>
 
 using namespace orvane;
 
@@ -187,6 +192,49 @@ private slots:
         QCOMPARE(reader.size(), QSize(qRound(640 * scale), qRound(480 * scale)));
 
         QVERIFY(!charts.savePicture(dir.filePath(QStringLiteral("no-such-folder/charts.png"))));
+    }
+
+    // "Save as picture…" asks where through the dialog seam; a failing write, flush or rename is told with
+    // the file's name and the reason, and an earlier picture of that name stays as it was.
+    void saveAsPicture_replacesTheFileWholeOrNotAtAll_data() {
+        QTest::addColumn<AtomicFile::Stage>("stage");
+        QTest::addColumn<int>("error");
+        QTest::newRow("saved") << AtomicFile::Stage::None << 0;
+        QTest::newRow("disk full part way") << AtomicFile::Stage::Write << ENOSPC;
+        QTest::newRow("flush to disk fails") << AtomicFile::Stage::Flush << EIO;
+        QTest::newRow("rename fails") << AtomicFile::Stage::Rename << EACCES;
+    }
+    void saveAsPicture_replacesTheFileWholeOrNotAtAll() {
+        QFETCH(AtomicFile::Stage, stage);
+        QFETCH(int, error);
+        MessageBox::setRecording(true);
+        MessageBox::takeRecorded();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("charts.png"));
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier picture");
+        earlier.close();
+        PerformanceCharts charts;
+        charts.resize(320, 240);
+        charts.show(sample(4));
+        SaveDialogs::setAnswersForTests({dir.filePath(QStringLiteral("charts"))}); // the ending is added
+        AtomicFile::failForTests(stage, error, 100);
+        charts.saveAction()->trigger();
+        AtomicFile::failForTests(AtomicFile::Stage::None, 0);
+        const auto shown = MessageBox::takeRecorded();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{s(u"charts.png")});
+        if (stage == AtomicFile::Stage::None) {
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+            return;
+        }
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.contains(QDir::toNativeSeparators(path)) &&
+                     shown.first().text.contains(qt_error_string(error)),
+                 qPrintable(shown.first().text));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("an earlier picture"));
     }
 };
 

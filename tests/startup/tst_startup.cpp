@@ -1,5 +1,6 @@
 #include "DamagedFile.h"
 #include "TestDatabase.h"
+#include "platform/base/Clock.h"
 #include "startup/AppPaths.h"
 #include "startup/Settings.h"
 #include "startup/Startup.h"
@@ -9,9 +10,13 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTest>
+#include <fcntl.h>
 #include <future>
 #include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace orvane;
 
@@ -39,6 +44,59 @@ void damageTheListOfTables(test::TestDatabase& t) {
                    QStringLiteral("' AS a"));
     t.reopen();
     test::flipByteInPage(t.path(), test::pageCount(t.path()));
+}
+
+// Damages the test file as a row of a table names it.
+void damageFile(test::TestDatabase& t, const QString& how) {
+    if (how == u"foreign") {
+        writeFile(t.path(), QByteArray(8192, 'Z'));
+    } else if (how == u"empty") {
+        writeFile(t.path(), QByteArray());
+    } else if (how == u"schema") {
+        damageTheListOfTables(t);
+    } else if (how == u"first page") {
+        t.reopen(); // every page of the file written out
+        test::flipByteInPage(t.path(), 1);
+    } else if (how == u"salt") {
+        // The first bytes of the file, from which the key is made with the password.
+        QFile file(t.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(8, '\0'));
+    } else if (how == u"one-page file") {
+        QFile::remove(t.path());
+        auto db = Database::open(t.path(), test::testDbPassword(), Database::OpenMode::CreateNew);
+        db->execute(QStringLiteral("PRAGMA user_version = 7"));
+        db.reset();
+        QCOMPARE(test::pageCount(t.path()), 1);
+        test::flipByteInPage(t.path(), 1);
+    }
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lock file as a panel writes it, naming a process that has ended.
+QByteArray lockOfAnEndedPanel(const QString& lockPath) {
+    QByteArray content;
+    {
+        QLockFile lock(lockPath);
+        if (!lock.tryLock(0))
+            return {};
+        QFile file(lockPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        content = file.readAll();
+    }
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ended.waitForStarted();
+    const qint64 pid = ended.processId(); // known only while it runs
+    ended.waitForFinished();
+    QList<QByteArray> lines = content.split('\n');
+    lines[0] = QByteArray::number(pid);
+    return lines.join('\n');
 }
 
 } // namespace
@@ -145,37 +203,78 @@ private slots:
     void openFailure_namesTheFileAndTellsPasswordFromDamage_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("told");
-        QTest::newRow("wrong password") << "password"
-                                        << "the DbPassword in settings.ini does not open it";
-        QTest::newRow("not a database") << "foreign"
-                                        << "the DbPassword in settings.ini does not open it";
+        QTest::addColumn<bool>("damaged"); // a repair is offered
+        const QString password = u"the DbPassword in settings.ini does not open it"_qs;
+        const QString notApart = u"in this file the two cannot be told apart"_qs;
+        QTest::newRow("wrong password") << "password" << password << false;
+        QTest::newRow("not a database") << "foreign" << password << false;
         QTest::newRow("empty file") << "empty"
-                                    << "is not a database of this program";
+                                    << "is not a database of this program" << false;
         QTest::newRow("damaged list of tables") << "schema"
-                                                << "is damaged";
+                                                << "is damaged: its list of tables" << true;
+        QTest::newRow("damaged first page") << "first page"
+                                            << "is damaged: its first page cannot be read" << true;
+        QTest::newRow("damaged key salt looks like a wrong password")
+            << "salt" << u"where the key's salt lies, would look the same"_qs << false;
+        QTest::newRow("one page only: cannot be told apart") << "one-page file" << notApart << false;
     }
     void openFailure_namesTheFileAndTellsPasswordFromDamage() {
         QFETCH(QString, damage);
         QFETCH(QString, told);
+        QFETCH(bool, damaged);
         test::TestDatabase t;
-        QString password = test::testDbPassword();
-        if (damage == u"password")
-            password = QStringLiteral("wrong-secret");
-        else if (damage == u"foreign")
-            writeFile(t.path(), QByteArray(8192, 'Z'));
-        else if (damage == u"empty")
-            writeFile(t.path(), QByteArray());
-        else
-            damageTheListOfTables(t);
+        const QString password = damage == u"password" ? u"wrong-secret"_qs : test::testDbPassword();
+        damageFile(t, damage);
         writeSettings(t.folder(), password);
+        const QByteArray before = contentOf(t.path());
+        QStringList asked;
         try {
-            openLocalStore(t.folder(), emptyEnv());
+            openLocalStore(t.folder(), emptyEnv(), [&asked](const QString& question) {
+                asked.append(question);
+                return false;
+            });
             QFAIL("the file was opened");
         } catch (const DbError& error) {
             QVERIFY2(error.description().contains(t.path()), qPrintable(error.description()));
             QVERIFY2(error.description().contains(told), qPrintable(error.description()));
             QVERIFY(!error.description().contains(QStringLiteral("wrong-secret")));
+            QCOMPARE(dynamic_cast<const DamagedDatabaseError*>(&error) != nullptr, damaged);
         }
+        QCOMPARE(asked.size(), damaged ? 1 : 0);
+        QCOMPARE(contentOf(t.path()), before);
+        QCOMPARE(QDir(t.folder()).entryList({u"*.damaged-*"_qs}, QDir::Files), QStringList());
+    }
+
+    // Agreeing to the repair keeps the damaged file and starts on a new one with the same password.
+    void damagedAtStart_repairedOnRequest_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("first page") << "first page";
+        QTest::newRow("list of tables") << "schema";
+    }
+    void damagedAtStart_repairedOnRequest() {
+        QFETCH(QString, damage);
+        test::TestDatabase t;
+        damageFile(t, damage);
+        writeSettings(t.folder(), test::testDbPassword());
+        const QByteArray damagedBytes = contentOf(t.path());
+        Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5, 9)));
+        QString question;
+        const StartupResult result = openLocalStore(t.folder(), emptyEnv(), [&question](const QString& text) {
+            question = text;
+            return true;
+        });
+        Clock::setForTests(std::nullopt);
+        QVERIFY2(question.contains(u"is damaged"_qs) && question.contains(u"Repair the local copy?"_qs) &&
+                     question.contains(u"Ferrow12.mdb.damaged-<date>-<time>"_qs),
+                 qPrintable(question));
+        QVERIFY(!question.contains(test::testDbPassword()));
+        const QString kept = t.path() + u".damaged-20260514-140509"_qs;
+        QCOMPARE(contentOf(kept), damagedBytes);
+        QVERIFY(result.localDb && result.lock);
+        QVERIFY(result.localDb->openRecordset(QStringLiteral("SELECT * FROM Rack")).eof());
+        QCOMPARE(QDir(t.folder()).entryList({u"Ferrow12.mdb*"_qs}, QDir::Files),
+                 (QStringList{u"Ferrow12.mdb"_qs, u"Ferrow12.mdb.damaged-20260514-140509"_qs,
+                              u"Ferrow12.mdb.lock"_qs}));
     }
 
     void fileLockedForAMoment_isWaitedFor() {
@@ -215,31 +314,65 @@ private slots:
         QVERIFY(openLocalStore(t.folder(), emptyEnv()).localDb);
     }
 
-    void lockOfAPanelThatDied_isTakenOver() {
+    // A lock file that names no running process, or whose content cannot be read, is stale; one that a
+    // running panel holds open is not, even before the panel has written it.
+    void staleLockFile_isTakenOver_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("heldOpen");
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("empty: a crash while it was written") << "" << false << true;
+        QTest::newRow("no process in it: a copy tool's bytes") << "\x01\x02 not a number\n" << false << true;
+        QTest::newRow("a panel that has ended") << "ended" << false << true;
+        QTest::newRow("empty while a starting panel holds it") << "" << true << false;
+    }
+    void staleLockFile_isTakenOver() {
+        QFETCH(QString, content);
+        QFETCH(bool, heldOpen);
+        QFETCH(bool, takenOver);
         test::TestDatabase t;
         writeSettings(t.folder(), test::testDbPassword());
-        // A lock file as a panel writes it, naming a process that has ended.
         const QString lockPath = lockPathFor(t.path());
-        QByteArray content;
-        {
-            QLockFile lock(lockPath);
-            QVERIFY(lock.tryLock(0));
-            QFile file(lockPath);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            content = file.readAll();
+        writeFile(lockPath, content == u"ended" ? lockOfAnEndedPanel(lockPath) : content.toLatin1());
+        int holder = -1;
+        if (heldOpen) {
+            holder = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
         }
-        QProcess ended;
-        ended.start(QStringLiteral("true"), {});
-        QVERIFY(ended.waitForStarted());
-        const qint64 deadPid = ended.processId();
-        QVERIFY(ended.waitForFinished());
-        QList<QByteArray> lines = content.split('\n');
-        lines[0] = QByteArray::number(deadPid);
-        writeFile(lockPath, lines.join('\n'));
+        try {
+            const StartupResult result = openLocalStore(t.folder(), emptyEnv());
+            QVERIFY(takenOver);
+            QVERIFY(result.localDb);
+            QVERIFY(result.lock && result.lock->isLocked());
+            qint64 pid = 0;
+            QVERIFY(result.lock->getLockInfo(&pid, nullptr, nullptr));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        } catch (const AlreadyOpenError& error) {
+            QVERIFY2(!takenOver, qPrintable(error.description()));
+            QCOMPARE(error.description(), QStringLiteral("The panel is already open on ") + t.path());
+            QCOMPARE(contentOf(lockPath), content.toLatin1());
+        }
+        if (holder >= 0)
+            ::close(holder);
+    }
 
-        const StartupResult result = openLocalStore(t.folder(), emptyEnv());
-        QVERIFY(result.localDb);
-        QVERIFY(result.lock && result.lock->isLocked());
+    // orvane-createdb makes the file for its owner alone, whatever the umask of the shell that runs it.
+    void createdb_fileIsReadableByItsOwnerOnly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"new.mdb"_qs);
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ORVANE_DBPASSWORD"_qs, test::testDbPassword());
+        tool.setProcessEnvironment(env);
+        const mode_t earlier = ::umask(022);
+        tool.start(QCoreApplication::applicationDirPath() + u"/orvane-createdb"_qs, {path});
+        const bool finished = tool.waitForFinished(60000);
+        ::umask(earlier);
+        QVERIFY2(finished && tool.exitCode() == 0, tool.readAllStandardError().constData());
+        QVERIFY(!tool.readAllStandardOutput().contains(test::testDbPassword().toUtf8()));
+        struct stat made {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &made), 0);
+        QCOMPARE(made.st_mode & 0777, mode_t(0600));
+        QVERIFY(Database::open(path, test::testDbPassword())->tableExists(u"Rack"_qs));
     }
 
     void openLocalStore_emptyFile_isReportedAsMissingTables() {

@@ -1,4 +1,5 @@
 #include "DamagedFile.h"
+#include "SmallDisk.h"
 #include "TestDatabase.h"
 #include "platform/db/Database.h"
 #include "store/LocalCopyRepair.h"
@@ -7,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace orvane;
 using orvane::test::TestDatabase;
@@ -43,6 +47,34 @@ void makeDamagedFile(TestDatabase& t) {
     t.reopen();
 }
 
+// While it lives, no file of this process grows past `bytes`: writes beyond fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_earlier);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        rlimit limit = m_earlier;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_earlier);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_earlier{};
+    void (*m_signal)(int) = nullptr;
+};
+
+mode_t accessRights(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
 void readAllNotifications(Database& db) {
     for (Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Rack")); !rs.eof(); rs.moveNext()) {
     }
@@ -70,9 +102,11 @@ private slots:
     void repair_keepsTheDamagedFileAndCopiesEveryReadableRow() {
         TestDatabase t;
         makeDamagedFile(t);
+        QFile::setPermissions(t.path(), QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray damaged = contentOf(t.path());
 
         const RepairResult result = LocalCopyRepair(t.db(), test::testDbPassword()).run(kNow);
+        QCOMPARE(accessRights(t.path()), mode_t(0600)); // a file for its owner alone stays so
 
         QCOMPARE(result.damagedCopyPath, t.path() + u".damaged-20260514-140509"_qs);
         QCOMPARE(contentOf(result.damagedCopyPath), damaged);
@@ -118,6 +152,49 @@ private slots:
         QCOMPARE(result.rackRows, 5);
         QVERIFY(!result.rowsLost);
         QCOMPARE(t.db().openRecordset(QStringLiteral("SELECT count(*) FROM Rack")).value(0).toInt(), 5);
+    }
+
+    // A copy that cannot be written (a full disk) is removed and named; the damaged file stays in use as
+    // it was.
+    void copyCannotBeWritten_damagedFileStaysAndTheCopyIsNamed_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("writes past a file size limit fail") << "limit";
+        QTest::newRow("a small disk runs full") << "small disk";
+    }
+    void copyCannotBeWritten_damagedFileStaysAndTheCopyIsNamed() {
+        QFETCH(QString, how);
+        TestDatabase t;
+        makeDamagedFile(t);
+        const QByteArray damaged = contentOf(t.path());
+        std::unique_ptr<test::SmallDisk> disk;
+        std::unique_ptr<Database> onDisk;
+        Database* db = &t.db();
+        if (how == u"small disk") {
+            // Room for the damaged file and a few pages more.
+            disk = std::make_unique<test::SmallDisk>(damaged.size() + 4 * test::kPageSize);
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->why() + u"; the file size limit row covers the same checks"_qs));
+            QVERIFY(QFile::copy(t.path(), disk->filePath(u"Ferrow12.mdb"_qs)));
+            onDisk = Database::open(disk->filePath(u"Ferrow12.mdb"_qs), test::testDbPassword());
+            db = onDisk.get();
+        }
+        const QString path = db->path();
+        const QString copy = path + u".repair-20260514-140509"_qs;
+        try {
+            std::optional<FileSizeLimit> limit;
+            if (how == u"limit")
+                limit.emplace(4 * test::kPageSize);
+            LocalCopyRepair(*db, test::testDbPassword()).run(kNow);
+            QFAIL("the repair wrote its copy");
+        } catch (const DbError& error) {
+            QVERIFY2(
+                error.description().contains(u"The repaired copy "_qs + copy + u" could not be written"_qs),
+                qPrintable(error.description()));
+        }
+        QCOMPARE(contentOf(path), damaged);
+        QCOMPARE(QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"Ferrow12.mdb"_qs});
+        QCOMPARE(db->openRecordset(QStringLiteral("SELECT count(*) FROM Login")).value(0).toInt(), 1);
     }
 
     void damagedCopyNameTaken_refusesAndKeepsUsingTheFile() {

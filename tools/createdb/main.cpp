@@ -1,4 +1,5 @@
-// Creates a new, empty, encrypted database file with the program's tables. Refuses to overwrite.
+// Creates a new, empty, encrypted database file with the program's tables, readable by its owner only.
+// Refuses to overwrite.
 #include "platform/db/Database.h"
 #include "startup/AppPaths.h"
 #include "startup/Settings.h"
@@ -7,10 +8,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace orvane;
 
 int main(int argc, char* argv[]) {
+    // The file and the engine's journal beside it are made for their owner alone, as settings.ini is:
+    // nothing else on the machine has a reason to read the store's data, even encrypted.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 2 || (args.size() == 2 && args.at(1).startsWith(u'-'))) {

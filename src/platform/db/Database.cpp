@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "KeyCheck.h"
+
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 
@@ -15,6 +17,34 @@ void applyPragma(sqlite3* db, const char* sql) {
         sqlite3_free(message);
         throw DbError(rc, text);
     }
+}
+
+// The first page failed its check: the pages after it tell a damaged first page from a wrong key.
+[[noreturn]] void firstPageFailed(sqlite3* db, const QString& path, const QByteArray& key,
+                                  const DbError& error) {
+    switch (checkKeyOnLaterPages(db, path, key)) {
+    case KeyFit::OpensLaterPages:
+        throw DamagedDatabaseError(
+            error.number(), QStringLiteral("The database file %1 is damaged: its first page cannot be read, "
+                                           "though the DbPassword in settings.ini opens its other pages. %2")
+                                .arg(path, error.description()));
+    case KeyFit::OpensNoPage:
+        throw DbError(
+            error.number(),
+            QStringLiteral("The database file %1 could not be opened: the DbPassword in settings.ini "
+                           "does not open it (or it is not a database of this program); no page of "
+                           "it opens with that password. Damage to the very start of the file, "
+                           "where the key's salt lies, would look the same. %2")
+                .arg(path, error.description()));
+    case KeyFit::CannotTell:
+        break;
+    }
+    throw DbError(
+        error.number(),
+        QStringLiteral("The database file %1 could not be opened: the DbPassword in settings.ini does "
+                       "not open it (or it is not a database of this program), or its first page is "
+                       "damaged; in this file the two cannot be told apart. %2")
+            .arg(path, error.description()));
 }
 
 } // namespace
@@ -54,30 +84,29 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
     // Part of the file format: every file of this program is written and read with these pages.
     applyPragma(db, "PRAGMA cipher_page_size = 4096");
     if (mode == OpenMode::Existing) {
-        // The first page is the first read that needs the key: a wrong password or a file that is not a
-        // database of ours fails here. Reading a header value does not read the rest of the schema.
+        // The first page is the first read that needs the key: a wrong password, a file that is not a
+        // database of ours and a damaged first page fail here alike. Reading a header value does not read
+        // the rest of the schema.
         try {
             applyPragma(db, "PRAGMA schema_version");
         } catch (const DbError& error) {
             if (!isDamagedFileError(error.number()))
                 throw DbError(error.number(), QStringLiteral("The database file %1 could not be read. %2")
                                                   .arg(path, error.description()));
-            throw DbError(
-                error.number(),
-                QStringLiteral("The database file %1 could not be opened: the DbPassword in settings.ini "
-                               "does not open it (or it is not a database of this program). %2")
-                    .arg(path, error.description()));
+            firstPageFailed(db, path, key, error);
         }
         // The first page opened with the key; a page that fails from here on is a damaged file.
         try {
             applyPragma(db, "SELECT count(*) FROM sqlite_master");
         } catch (const DbError& error) {
-            throw DbError(error.number(),
-                          (isDamagedFileError(error.number())
-                               ? QStringLiteral("The database file %1 is damaged: its list of "
-                                                "tables cannot be read. %2")
-                               : QStringLiteral("The database file %1 could not be read. %2"))
-                              .arg(path, error.description()));
+            if (isDamagedFileError(error.number()))
+                throw DamagedDatabaseError(error.number(),
+                                           QStringLiteral("The database file %1 is damaged: its list of "
+                                                          "tables cannot be read. %2")
+                                               .arg(path, error.description()));
+            throw DbError(
+                error.number(),
+                QStringLiteral("The database file %1 could not be read. %2").arg(path, error.description()));
         }
     } else {
         applyPragma(db, "SELECT count(*) FROM sqlite_master");

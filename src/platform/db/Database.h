@@ -18,6 +18,13 @@ public:
     using AppError::AppError;
 };
 
+// A file that the password opens but whose first page or list of tables cannot be read: only a repair
+// (a new file in its place) makes it usable again.
+class DamagedDatabaseError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // True for the engine's codes that say the file's pages cannot be read as written: SQLITE_CORRUPT, and
 // SQLITE_NOTADB once the file has been opened with its key (a page that fails its check).
 bool isDamagedFileError(int code);
@@ -30,6 +37,9 @@ public:
         CreateNew, // a new file; an existing file is an error and is never overwritten
     };
 
+    // An existing file that cannot be read throws DbError, saying whether the password does not open it
+    // (or it is not a database of this program) or it is damaged (DamagedDatabaseError), or that the two
+    // cannot be told apart.
     static std::unique_ptr<Database> open(const QString& path, const QString& password,
                                           OpenMode mode = OpenMode::Existing);
     ~Database();

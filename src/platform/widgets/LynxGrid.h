@@ -18,8 +18,8 @@ class LynxGridFindBar;
 // rows of texts; an optional row-number column and totals line; button cells that raise CellButtonClick.
 // Rows live in a packed store behind a virtual model, so a million rows stay cheap.
 // Every grid hands its rows on: a context menu (right click, the menu key, Shift+F10) copies them (also
-// Ctrl+C), exports them as CSV, prints them or saves them as PDF, and opens a find bar (also Ctrl+F) that
-// narrows the rows in view. Rows are numbered as they are in view.
+// Ctrl+C), exports them as CSV or as an Excel workbook, prints them or saves them as PDF, and opens a find
+// bar (also Ctrl+F) that narrows the rows in view. Rows are numbered as they are in view.
 class LynxGrid : public QTableView {
     Q_OBJECT
 public:
@@ -107,13 +107,15 @@ public:
     void copySelection();
     void copyAll();
     void exportCsv();
+    void exportXlsx();
     void printRows();
     void savePdf();
     void openFindBar();
-    // The files themselves, written to a temporary file beside path and renamed at the end: false when
-    // progress stopped the work (nothing is left behind) or the file could not be written (a message
-    // box names it).
+    // The files themselves, written to a temporary file beside path and renamed at the end (AtomicFile):
+    // false when progress stopped the work or the file could not be written (a message box names it and
+    // says why); either way nothing is left behind and an earlier file of that name stays as it was.
     bool writeCsvFile(const QString& path, const WorkProgressFn& progress = {});
+    bool writeXlsxFile(const QString& path, const WorkProgressFn& progress = {});
     bool writePdfFile(const QString& path, const WorkProgressFn& progress = {});
 
     // Colours of the grids (shared design).
@@ -142,8 +144,10 @@ private:
     void showContextMenu(const QPoint& globalPos);
     void reportUnwritable(const QString& path, const QString& reason);
     // Writes a file through `write` beside the target and renames it at the end, so a cancelled or failed
-    // export leaves nothing; says why a failure failed (not a cancel). True once the file is in place.
-    bool saveFile(const QString& path, const std::function<WorkOutcome(QIODevice&)>& write);
+    // export leaves nothing; says why a failure failed (not a cancel): `write` may set the reason, else the
+    // file's own error says it. True once the file is in place.
+    using FileWriter = std::function<WorkOutcome(QIODevice& file, QString& reason)>;
+    bool saveFile(const QString& path, const FileWriter& write);
     int resolveRow(int row) const;
     bool isButtonCell(const QModelIndex& index) const;
     void applyColumnWidths();

@@ -1,8 +1,10 @@
-// What the grid's context menu does: copy, CSV export, printing, PDF and the find bar.
+// What the grid's context menu does: copy, CSV and Excel export, printing, PDF and the find bar.
+#include "AtomicFile.h"
 #include "LynxGrid.h"
 #include "LynxGridExport.h"
 #include "LynxGridFindBar.h"
 #include "LynxGridPrint.h"
+#include "LynxGridXlsx.h"
 #include "MessageBox.h"
 #include "SaveDialogs.h"
 #include "WorkProgress.h"
@@ -15,8 +17,8 @@
 #include <QMenu>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace orvane {
 
@@ -57,6 +59,7 @@ QMenu* LynxGrid::createContextMenu() {
     menu->addAction(tr("Copy &all"), this, &LynxGrid::copyAll)->setEnabled(rows);
     menu->addSeparator();
     menu->addAction(tr("&Export to CSV…"), this, &LynxGrid::exportCsv);
+    menu->addAction(tr("Export to E&xcel…"), this, &LynxGrid::exportXlsx);
     menu->addAction(tr("&Print…"), this, &LynxGrid::printRows);
     menu->addAction(tr("Save as P&DF…"), this, &LynxGrid::savePdf);
     menu->addSeparator();
@@ -114,24 +117,76 @@ void LynxGrid::exportCsv() {
     writeCsvFile(path, progress.callback());
 }
 
-bool LynxGrid::saveFile(const QString& path, const std::function<WorkOutcome(QIODevice&)>& write) {
-    QSaveFile file(path);
+bool LynxGrid::saveFile(const QString& path, const FileWriter& write) {
+    AtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         reportUnwritable(path, file.errorString());
         return false;
     }
-    const WorkOutcome outcome = write(file);
+    QString reason;
+    const WorkOutcome outcome = write(file, reason);
     if (outcome == WorkOutcome::Done && file.commit())
         return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
+    if (reason.isEmpty() || file.failed())
+        reason = file.errorString();
+    file.discard();
     if (outcome != WorkOutcome::Stopped)
         reportUnwritable(path, reason);
     return false;
 }
 
 bool LynxGrid::writeCsvFile(const QString& path, const WorkProgressFn& progress) {
-    return saveFile(path, [&](QIODevice& file) { return gridexport::writeCsv(*this, file, progress); });
+    return saveFile(path,
+                    [&](QIODevice& file, QString&) { return gridexport::writeCsv(*this, file, progress); });
+}
+
+void LynxGrid::exportXlsx() {
+    QString path = SaveDialogs::saveFileName(
+        this, tr("Export to Excel"),
+        documentsPath(gridexport::proposedFileName(ExportInfo(), QStringLiteral("xlsx"))),
+        tr("Excel workbooks (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    // A spreadsheet program opens a workbook by its ending only.
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    WorkProgress progress(window(), tr("Exporting %1 rows to Excel...").arg(ItemCount()));
+    writeXlsxFile(path, progress.callback());
+}
+
+bool LynxGrid::writeXlsxFile(const QString& path, const WorkProgressFn& progress) {
+    // The writer makes its workbook by name, so it builds it in a folder of its own; the finished workbook
+    // then goes to its place the way every other file does.
+    const QTemporaryDir work;
+    if (!work.isValid()) {
+        reportUnwritable(path, work.errorString());
+        return false;
+    }
+    const QString book = work.filePath(QStringLiteral("list.xlsx"));
+    QString reason;
+    const WorkOutcome built =
+        gridexport::writeXlsx(*this, book, ExportInfo().title, work.path(), progress, reason);
+    if (built != WorkOutcome::Done) {
+        if (built == WorkOutcome::Failed)
+            reportUnwritable(path, reason);
+        return false;
+    }
+    return saveFile(path, [&book](QIODevice& file, QString& why) {
+        QFile from(book);
+        if (!from.open(QIODevice::ReadOnly)) {
+            why = from.errorString();
+            return WorkOutcome::Failed;
+        }
+        QByteArray chunk;
+        while (!(chunk = from.read(1 << 20)).isEmpty())
+            if (file.write(chunk) != chunk.size())
+                return WorkOutcome::Failed;
+        if (from.error() != QFileDevice::NoError) {
+            why = from.errorString();
+            return WorkOutcome::Failed;
+        }
+        return WorkOutcome::Done;
+    });
 }
 
 void LynxGrid::printRows() {
@@ -161,7 +216,7 @@ void LynxGrid::savePdf() {
 }
 
 bool LynxGrid::writePdfFile(const QString& path, const WorkProgressFn& progress) {
-    return saveFile(path, [&](QIODevice& file) {
+    return saveFile(path, [&](QIODevice& file, QString&) {
         const LynxGridExportInfo info = ExportInfo();
         QPdfWriter writer(&file);
         writer.setResolution(300);

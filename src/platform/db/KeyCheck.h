@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace orvane {
+
+// What the file's pages after the first say about a password whose first page failed its check.
+enum class KeyFit {
+    OpensLaterPages, // the password's key opens them: only the first page is damaged
+    OpensNoPage,     // the key opens none: a wrong password, a file of another program, or damage to the
+                     // file's first bytes, where the key's salt lies (these look the same)
+    CannotTell,      // the file has no page but the first, or the engine's page format is not one we know
+};
+
+// Checks the authentication codes of the first few pages after page 1 with the key that `password` and
+// the salt at the file's start give, the way the engine behind `keyedHandle` (opened on `path` with that
+// password) reads them. A wrong key fails on every page; a damaged first page leaves the others sound.
+KeyFit checkKeyOnLaterPages(sqlite3* keyedHandle, const QString& path, const QByteArray& password);
+
+} // namespace orvane
