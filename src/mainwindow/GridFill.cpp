@@ -1,13 +1,14 @@
 #include "GridFill.h"
 
 #include "platform/widgets/LynxGrid.h"
+#include "views/ViewTexts.h"
 
 namespace orvane {
 
-void fillGrid(LynxGrid& grid, const QList<QStringList>& rows) {
+void fillGrid(LynxGrid& grid, const GridRows& rows) {
     GridFiller filler(grid);
-    for (const QStringList& cells : rows)
-        filler.add(cells);
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        filler.add(rows.at(r), r < rows.exact.size() ? rows.exact.at(r) : QList<double>());
     filler.finish();
 }
 
@@ -30,6 +31,14 @@ void GridFiller::add(const QStringList& cells) {
     if (!m_started)
         start();
     m_grid.addRow(cells);
+}
+
+void GridFiller::add(const QStringList& cells, const QList<double>& exact) {
+    if (cells.isEmpty())
+        return;
+    if (!m_started)
+        start();
+    m_grid.addRow(cells, std::span<const double>(exact.constData(), size_t(exact.size())));
 }
 
 void GridFiller::add(std::span<const QByteArrayView> cells) {

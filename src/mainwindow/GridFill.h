@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/ViewTexts.h"
 #include <QList>
 #include <QStringList>
 #include <span>
@@ -10,7 +11,9 @@ class LynxGrid;
 
 // Loads a grid the one way every list loads: painting off and Clear; per row AddItem with the text of
 // column 0 and CellText for the others; painting on, Refresh, ColForceFit.
-void fillGrid(LynxGrid& grid, const QList<QStringList>& rows);
+// Each rounded cell's exact number, where the rows carry one, goes to the grid so its totals add before
+// rounding.
+void fillGrid(LynxGrid& grid, const GridRows& rows);
 
 // The same loading sequence one row at a time, for lists too long to hold as texts twice (My Orders with
 // hundreds of thousands of orders): painting goes off and the grid is cleared at the first row (or at
@@ -25,6 +28,7 @@ public:
     GridFiller& operator=(const GridFiller&) = delete;
 
     void add(const QStringList& cells);
+    void add(const QStringList& cells, const QList<double>& exact);
     void add(std::span<const QByteArrayView> cells);
     void finish();
 

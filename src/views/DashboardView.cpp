@@ -27,18 +27,22 @@ QString DashboardView::billsText(const QDate& from, const QDate& to) {
 }
 
 QString DashboardView::salesText(const GridRows& customerRows) {
-    // Added as the label shows it: each step rounds the running total to two decimals.
-    QString caption = QStringLiteral("0");
-    for (const QStringList& row : customerRows)
-        caption = amountText(textToNumber(row.value(2)) + textToNumber(caption));
-    return caption;
+    // The exact amounts added, rounded once, so the label matches every other total of the range.
+    return customerRows.isEmpty() ? QStringLiteral("0") : amountText(customerRows.columnSum(2));
+}
+
+QString DashboardView::topCustomersTitle(const QDate& from, const QDate& to) {
+    return from == to ? QStringLiteral("Top Customers of the Day")
+                      : QStringLiteral("Top Customers of the Range");
+}
+
+QString DashboardView::topItemsTitle(const QDate& from, const QDate& to) {
+    return from == to ? QStringLiteral("Top Selling Items of the Day")
+                      : QStringLiteral("Top Selling Items of the Range");
 }
 
 QString DashboardView::stockText(const GridRows& itemRows) {
-    QString caption = QStringLiteral("0");
-    for (const QStringList& row : itemRows)
-        caption = numberToText(textToNumber(row.value(1)) + textToNumber(caption));
-    return caption;
+    return numberToText(itemRows.columnSum(1));
 }
 
 } // namespace orvane

@@ -17,26 +17,31 @@ public:
 
     // Grid0: customer name, summed quantity, summed amount; largest quantity first.
     GridRows topCustomers(const QDate& from, const QDate& to);
-    static constexpr GridColumn topCustomersColumns[] = {{u"Mobile", 1500},
-                                                         {u"Bills", 700, Align::Center, Type::Number},
-                                                         {u"Sales", 1200, Align::Center, Type::Number}};
+    static constexpr GridColumn topCustomersColumns[] = {{u"Customer", 1500},
+                                                         {u"Qty", 700, Align::Center, Type::Number},
+                                                         {u"Sales", 1200, Align::Center, Type::Amount}};
     // Grid01: item name, quantity, amount; largest quantity first.
     GridRows topItems(const QDate& from, const QDate& to);
     static constexpr GridColumn topItemsColumns[] = {{u"Item", 1500},
                                                      {u"Qty", 700, Align::Center, Type::Number},
-                                                     {u"Sales", 1200, Align::Right, Type::Number}};
+                                                     {u"Sales", 1200, Align::Right, Type::Amount}};
     // Grid02: item group name, quantity, amount; largest quantity first.
     GridRows groupSales(const QDate& from, const QDate& to);
     static constexpr GridColumn groupSalesColumns[] = {{u"Group", 1500},
                                                        {u"Qty", 700, Align::Center, Type::Number},
-                                                       {u"Sales", 1200, Align::Center, Type::Number}};
+                                                       {u"Sales", 1200, Align::Center, Type::Amount}};
     // "No. of Bills": the number of distinct order numbers among the range's order lines.
     QString billsText(const QDate& from, const QDate& to);
 
-    // "Total Sales": the amounts of Grid0 as shown (column 2), added up in "0.00"; "0" without rows.
+    // "Total Sales": the exact amounts of Grid0 (column 2) added and rounded once to "0.00"; "0" without
+    // rows.
     static QString salesText(const GridRows& customerRows);
-    // "Total Item Qty": the quantities of Grid01 as shown (column 1), added up; "0" without rows.
+    // "Total Item Qty": the exact quantities of Grid01 (column 1) added up; "0" without rows.
     static QString stockText(const GridRows& itemRows);
+
+    // The grids' headings: "... of the Day" for a single day, "... of the Range" for longer ranges.
+    static QString topCustomersTitle(const QDate& from, const QDate& to);
+    static QString topItemsTitle(const QDate& from, const QDate& to);
 
 private:
     Database& m_db;

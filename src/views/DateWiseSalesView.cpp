@@ -18,8 +18,9 @@ GridRows DateWiseSalesView::rows(const QDate& from, const QDate& to) {
     const int bills = rs.fieldIndex(QStringLiteral("C"));
     GridRows rows;
     for (; !rs.eof(); rs.moveNext()) {
-        rows.append({dayText(rs.value(date)), quantityText(rs.value(bills)), quantityText(rs.value(qty)),
-                     amountText(rs.value(amount))});
+        rows.appendRow({dayText(rs.value(date)), quantityText(rs.value(bills)), quantityText(rs.value(qty)),
+                        amountText(rs.value(amount))},
+                       {qQNaN(), qQNaN(), valueAsNumber(rs.value(qty)), valueAsNumber(rs.value(amount))});
     }
     return rows;
 }

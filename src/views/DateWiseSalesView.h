@@ -20,7 +20,7 @@ public:
     static constexpr GridColumn columns[] = {{u"Date", 2500},
                                              {u"Bills", 700, Align::Center, Type::Number},
                                              {u"Qty", 700, Align::Center, Type::Number},
-                                             {u"Sales", 1000, Align::Right, Type::Number}};
+                                             {u"Sales", 1000, Align::Right, Type::Amount}};
 
 private:
     Database& m_db;

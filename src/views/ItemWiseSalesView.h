@@ -18,7 +18,7 @@ public:
     GridRows rows(const QDate& from, const QDate& to);
     static constexpr GridColumn columns[] = {{u"Item Name", 2500},
                                              {u"Qty", 700, Align::Center, Type::Number},
-                                             {u"Sales", 1000, Align::Right, Type::Number}};
+                                             {u"Sales", 1000, Align::Right, Type::Amount}};
 
 private:
     Database& m_db;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvane {
 
@@ -87,6 +88,7 @@ struct Group {
     KeyPart contact;
     QByteArray spelling; // the name as its latest line writes it
     LineGroup sums;
+    std::unordered_set<std::string> orderNos;
 };
 
 QVariant textOrNull(bool missing, QByteArrayView bytes) {
@@ -124,7 +126,7 @@ QList<LineGroup> groupOrderLines(Database& db, const QString& nameField, GroupCo
         }
         auto [found, added] = byKey.try_emplace(key, groups.size());
         if (added) {
-            groups.push_back({name, contact, {}, {}});
+            groups.push_back({name, contact, {}, {}, {}});
         }
         Group& group = groups[found->second];
         const QByteArrayView spelling = lines.columnUtf8(Name);
@@ -132,8 +134,14 @@ QList<LineGroup> groupOrderLines(Database& db, const QString& nameField, GroupCo
             group.spelling = spelling.toByteArray();
         group.sums.quantity.add(lines, Quantity);
         group.sums.amount.add(lines, Amount);
-        if (lines.columnType(OrderNo) != Statement::Type::Null)
+        if (lines.columnType(OrderNo) != Statement::Type::Null) {
             ++group.sums.orderLines;
+            // A customer's visits are orders, not the lines an order holds.
+            if (withContact) {
+                const QByteArrayView orderNo = lines.columnUtf8(OrderNo);
+                group.orderNos.emplace(orderNo.data(), size_t(orderNo.size()));
+            }
+        }
     }
 
     std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
@@ -145,6 +153,7 @@ QList<LineGroup> groupOrderLines(Database& db, const QString& nameField, GroupCo
     result.reserve(qsizetype(groups.size()));
     for (Group& group : groups) {
         group.sums.name = textOrNull(group.name.missing, group.spelling);
+        group.sums.orders = qint64(group.orderNos.size());
         if (withContact)
             group.sums.contact = textOrNull(group.contact.missing, group.contact.bytes);
         result.append(std::move(group.sums));

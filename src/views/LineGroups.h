@@ -37,6 +37,7 @@ struct LineGroup {
     EngineSum quantity;
     EngineSum amount;
     qint64 orderLines = 0; // lines with an order number, as Count(VchNo)
+    qint64 orders = 0;     // distinct order numbers, as Count(DISTINCT VchNo); only when grouped by contact
 };
 
 enum class GroupContact { No, Yes };

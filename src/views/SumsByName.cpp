@@ -24,10 +24,10 @@ GridRows sumsByName(Database& db, const QString& field, SumsOrder order, const Q
     if (order == SumsOrder::ByQuantityDescending)
         std::stable_sort(groups.begin(), groups.end(), moreQuantity);
     GridRows rows;
-    rows.reserve(groups.size());
     for (const LineGroup& group : groups) {
-        rows.append(
-            {nameText(group.name), quantityText(group.quantity.value()), amountText(group.amount.value())});
+        rows.appendRow(
+            {nameText(group.name), quantityText(group.quantity.value()), amountText(group.amount.value())},
+            {qQNaN(), group.quantity.number(), group.amount.number()});
     }
     return rows;
 }

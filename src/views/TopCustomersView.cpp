@@ -4,6 +4,8 @@
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate& today) {
@@ -11,17 +13,22 @@ GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate&
     // reverse walk of the (contact, day) index that stops at the first order line; a customer without a
     // contact number is looked up by the empty text.
     const ReadTransaction reading(m_db);
-    const QList<LineGroup> customers =
+    QList<LineGroup> customers =
         groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
+    // Ranked by what they bought, largest amount first; equal amounts keep the name order.
+    std::stable_sort(customers.begin(), customers.end(), [](const LineGroup& a, const LineGroup& b) {
+        if (a.amount.isNull() || b.amount.isNull())
+            return !a.amount.isNull() && b.amount.isNull();
+        return a.amount.number() > b.amount.number();
+    });
     Statement lastVisit = m_db.prepare(
         QStringLiteral("SELECT \"Date\" FROM Inventory WHERE ContactNo1 = ?1 AND TransactionType = 'Order'"
                        " AND \"Date\" IS NOT NULL ORDER BY \"Date\" DESC LIMIT 1"));
     GridRows rows;
-    rows.reserve(customers.size());
     for (const LineGroup& customer : customers) {
         QStringList row{nameText(customer.name),
                         nameText(customer.contact),
-                        quantityText(qlonglong(customer.orderLines)),
+                        quantityText(qlonglong(customer.orders)),
                         quantityText(customer.quantity.value()),
                         amountText(customer.amount.value()),
                         QString(),
@@ -35,7 +42,8 @@ GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate&
                 row[6] = numberToText(double(last.daysTo(today)));
             }
         }
-        rows.append(row);
+        rows.appendRow(row,
+                       {qQNaN(), qQNaN(), qQNaN(), customer.quantity.number(), customer.amount.number()});
     }
     return rows;
 }

@@ -8,9 +8,9 @@ namespace orvane {
 class Database;
 
 // Top Customers: one row per customer name and contact number among the range's order lines:
-// name, contact, order lines, quantity, amount, last visit ("dd-MM-yyyy") and days since it.
-// The last visit is the latest order day of that contact number in the whole local copy, not only the
-// range; a contact without any order day leaves both cells empty.
+// name, contact, orders (distinct order numbers), quantity, amount, last visit ("dd-MM-yyyy") and days since
+// it. The last visit is the latest order day of that contact number in the whole local copy, not only the
+// range; a contact without any order day leaves both cells empty. Rows come largest amount first.
 class TopCustomersView {
     using Align = GridColumn::Align;
     using Type = GridColumn::Type;
@@ -22,8 +22,8 @@ public:
     static constexpr GridColumn columns[] = {{u"Customer Name", 2800},
                                              {u"Mobile", 1800},
                                              {u"Visits", 1000, Align::Center},
-                                             {u"T.Qty", 1000, Align::Center},
-                                             {u"Bills Amt", 1500, Align::Center},
+                                             {u"T.Qty", 1000, Align::Center, Type::Number},
+                                             {u"Bills Amt", 1500, Align::Center, Type::Amount},
                                              {u"Last Visit", 1500, Align::Center},
                                              {u"Days", 800, Align::Center}};
 

@@ -3,7 +3,18 @@
 #include "platform/base/ValueText.h"
 #include "platform/db/Recordset.h"
 
+#include <cmath>
+
 namespace orvane {
+
+double GridRows::columnSum(qsizetype column) const {
+    double sum = 0;
+    for (qsizetype r = 0; r < size(); ++r) {
+        const double exactValue = r < exact.size() ? exact.at(r).value(column, qQNaN()) : qQNaN();
+        sum += std::isnan(exactValue) ? textToNumber(at(r).value(column)) : exactValue;
+    }
+    return sum;
+}
 
 QString nameText(const QVariant& value) {
     return valueAsText(value);

@@ -1,8 +1,13 @@
 #include "platform/widgets/LynxGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <algorithm>
 
 using namespace orvane;
 
@@ -74,6 +79,113 @@ private slots:
         }
         QCOMPARE(grid.TotalText(1), total);
         QCOMPARE(grid.TotalText(0), QString());
+    }
+
+    // Cells show "0.33" each; the totals line adds the exact numbers behind them and rounds once, in the
+    // column's "0.00" form, filtered by the find bar or not.
+    void exactValues_totalIsRoundedOnceInTheColumnsForm() {
+        LynxGrid grid;
+        grid.setTotalsLine(true);
+        grid.AddColumn(QStringLiteral("Item"), 1500);
+        grid.AddColumn(QStringLiteral("Sales"), 1000, 2, LynxGrid::TypeNumber, u"0.00"_qs);
+        const double exact[] = {qQNaN(), 0.334};
+        for (const char* name : {"tea", "toast", "tart", "milk"})
+            grid.addRow({QString::fromLatin1(name), u"0.33"_qs}, exact);
+        QCOMPARE(grid.TotalText(1), u"1.34"_qs);
+        grid.setRedraw(true);
+        grid.setFindText(u"t"_qs);
+        QCOMPARE(grid.model()->rowCount(), 3 + 1);
+        QCOMPARE(grid.TotalText(1), u"1.00"_qs);
+        grid.setFindText(QString());
+        QCOMPARE(grid.TotalText(1), u"1.34"_qs);
+    }
+
+    void captionClick_sortsNumbersDaysAndTextsTotalsLast_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("number column") << 1 << QStringList{u"b"_qs, u"C"_qs, u"a"_qs};
+        QTest::newRow("days") << 2 << QStringList{u"C"_qs, u"a"_qs, u"b"_qs};
+        QTest::newRow("counts kept as text") << 3 << QStringList{u"a"_qs, u"b"_qs, u"C"_qs};
+        QTest::newRow("names ignoring case") << 0 << QStringList{u"a"_qs, u"b"_qs, u"C"_qs};
+    }
+    void captionClick_sortsNumbersDaysAndTextsTotalsLast() {
+        QFETCH(int, column);
+        QFETCH(QStringList, ascending);
+        LynxGrid grid;
+        grid.setTotalsLine(true);
+        grid.AddColumn(QStringLiteral("Name"), 1000);
+        grid.AddColumn(QStringLiteral("Qty"), 1000, 2, LynxGrid::TypeNumber);
+        grid.AddColumn(QStringLiteral("Date"), 1000);
+        grid.AddColumn(QStringLiteral("Days"), 1000);
+        grid.addRow({u"b"_qs, u"2"_qs, u"01-02-2026"_qs, u"9"_qs});
+        grid.addRow({u"a"_qs, u"10"_qs, u"31-01-2026"_qs, u"3"_qs});
+        grid.addRow({u"C"_qs, u"9"_qs, u"15-12-2025"_qs, u"10"_qs});
+        grid.setRedraw(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView* header = grid.horizontalHeader();
+        const QPoint caption(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2);
+        const auto names = [&grid] {
+            QStringList shown;
+            for (int row = 0; row < grid.ItemCount(); ++row)
+                shown.append(grid.CellText(row, 0));
+            return shown;
+        };
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+        QCOMPARE(names(), ascending);
+        QCOMPARE(grid.model()->data(grid.model()->index(3, 1)).toString(), u"21"_qs);
+        QVERIFY(grid.model()->data(grid.model()->index(3, 0), LynxGridModel::TotalsRole).toBool());
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(names(), descending);
+        QCOMPARE(grid.TotalText(1), u"21"_qs);
+    }
+
+    void captionEdge_dragsToWidenTheColumn() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("Name"), 1000);
+        grid.AddColumn(QStringLiteral("Qty"), 1000);
+        grid.setRedraw(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView* header = grid.horizontalHeader();
+        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+        const int before = header->sectionSize(0);
+        const int edge = header->sectionViewportPosition(0) + before - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(edge + 40, y),
+                         header->viewport()->mapToGlobal(QPointF(edge + 40, y)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+        QVERIFY2(header->sectionSize(0) > before, qPrintable(QString::number(header->sectionSize(0))));
+    }
+
+    void cutText_showsWholeInATooltip() {
+        LynxGrid grid;
+        grid.AddColumn(QStringLiteral("Name"), 400);
+        grid.AddColumn(QStringLiteral("Qty"), 1000);
+        const QString longName = u"A very long customer name that cannot fit"_qs;
+        grid.addRow({longName, u"1"_qs});
+        grid.addRow({u"Al"_qs, u"2"_qs});
+        grid.setRedraw(true);
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRect cut = grid.visualRect(grid.model()->index(0, 0));
+        QHelpEvent help(QEvent::ToolTip, cut.center(), grid.viewport()->mapToGlobal(cut.center()));
+        QApplication::sendEvent(grid.viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), longName);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        const QRect whole = grid.visualRect(grid.model()->index(1, 1));
+        QHelpEvent short_(QEvent::ToolTip, whole.center(), grid.viewport()->mapToGlobal(whole.center()));
+        QApplication::sendEvent(grid.viewport(), &short_);
+        QVERIFY(!QToolTip::isVisible());
     }
 
     void cellTextRewrite_replacesItsShareOfTheTotal() {

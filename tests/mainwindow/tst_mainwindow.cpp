@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "WindowParts.h"
 #include "mainwindow/frmAccounts.h"
+#include "mainwindow/panels/StorePerformancePanel.h"
 #include "platform/base/Clock.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +33,26 @@ namespace {
 
 const QColor white(0xFF, 0xFF, 0xFF);
 const QColor grey(0x80, 0x80, 0x80);
+
+// Three order lines of 0.334 on three days, each its own item, group and customer: every cell shows "0.33"
+// while the range's exact sum rounds to "1.00".
+void addRoundingLines(Database& db) {
+    for (int i = 0; i < 3; ++i) {
+        db.execute(
+            u"INSERT INTO Inventory (\"Date\", TransactionType, VchNo, FarmerName, ContactNo1, "
+            u"ItemName, ItemGroupName, Qty, BasicAmount, SubType) VALUES (?1, 'Order', ?2, ?3, ?4, ?5, ?6, "
+            u"1, 0.334, 'New')"_qs,
+            {QDate(2026, 5, 14 + i), 7001 + i, u"Cust %1"_qs.arg(i), u"98%1"_qs.arg(i), u"Item %1"_qs.arg(i),
+             u"Group %1"_qs.arg(i)});
+    }
+}
+
+QString lastLine(const QString& text) {
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.value(lines.size() - 1);
+}
 
 } // namespace
 
@@ -306,6 +329,85 @@ private slots:
         QCOMPARE(part<LynxGrid>(*window, "Grid7")->TotalText(1),
                  QString()); // no number column: an empty totals line
         QCOMPARE(part<LynxGrid>(*window, "Grid2")->TotalText(1), u"0"_qs);
+    }
+
+    void everyView_totalIsTheExactSumRoundedOnce_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QByteArray>("grid");
+        QTest::addColumn<int>("column");
+        QTest::newRow("Dashboard customers") << 0 << QByteArray("Grid0") << 2;
+        QTest::newRow("Dashboard items") << 0 << QByteArray("Grid01") << 2;
+        QTest::newRow("Dashboard groups") << 0 << QByteArray("Grid02") << 2;
+        QTest::newRow("Item Wise") << 2 << QByteArray("Grid2") << 2;
+        QTest::newRow("Group Wise") << 3 << QByteArray("Grid3") << 2;
+        QTest::newRow("Date Wise") << 4 << QByteArray("Grid4") << 3;
+        QTest::newRow("Top Customers") << 11 << QByteArray("Grid11") << 4;
+    }
+    void everyView_totalIsTheExactSumRoundedOnce() {
+        QFETCH(int, entry);
+        QFETCH(QByteArray, grid);
+        QFETCH(int, column);
+        addRoundingLines(m.store->db());
+        auto window = openWindow();
+        click(*window, entry);
+        window->dtpFromDate->setDate(QDate(2026, 5, 14));
+        window->dtpToDate->setDate(QDate(2026, 5, 16));
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        auto* shown = part<LynxGrid>(*window, grid.constData());
+        QCOMPARE(shown->ItemCount(), 3);
+        QCOMPARE(shown->CellText(0, column), u"0.33"_qs);
+        QCOMPARE(shown->TotalText(column), u"1.00"_qs);
+        if (entry == 0)
+            QCOMPARE(part<QLabel>(*window, "lblSales")->text(), u"1.00"_qs);
+        const QString copied = lastLine(gridexport::tsvText(*shown, gridexport::allRows(*shown)));
+        QVERIFY2(copied.contains(u"1.00"_qs) && !copied.contains(u"0.99"_qs), qPrintable(copied));
+
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(u"list.csv"_qs);
+        QVERIFY(shown->writeCsvFile(csv));
+        QFile csvFile(csv);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        const QString csvLast = lastLine(QString::fromUtf8(csvFile.readAll()));
+        QVERIFY2(csvLast.contains(u"1.00"_qs) && !csvLast.contains(u"0.99"_qs), qPrintable(csvLast));
+
+        const QString pdf = folder.filePath(u"list.pdf"_qs);
+        QVERIFY(shown->writePdfFile(pdf));
+        QProcess text;
+        text.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
+        QVERIFY(text.waitForFinished(30000));
+        const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(pdfText.contains(u"1.00"_qs) && !pdfText.contains(u"0.99"_qs), qPrintable(pdfText));
+
+        // Store Performance gives the same figure for the same range.
+        click(*window, 9);
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        const auto* panel = window->findChild<StorePerformancePanel*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->figureValue(StorePerformancePanel::TotalSales)->text(), u"1.00"_qs);
+    }
+
+    void dashboard_captionsAndTitlesSayWhatTheyShow() {
+        auto window = openWindow();
+        auto* customers = part<LynxGrid>(*window, "Grid0");
+        QCOMPARE(customers->Column(0).caption, u"Customer"_qs);
+        QCOMPARE(customers->Column(1).caption, u"Qty"_qs);
+        QCOMPARE(customers->Column(2).caption, u"Sales"_qs);
+        const auto titles = [&window] {
+            QStringList shown;
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                shown.append(label->text());
+            return shown;
+        };
+        window->dtpFromDate->setDate(QDate(2026, 5, 14));
+        window->dtpToDate->setDate(QDate(2026, 5, 14));
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        QVERIFY(titles().contains(u"Top Customers of the Day"_qs));
+        QVERIFY(titles().contains(u"Top Selling Items of the Day"_qs));
+        window->dtpToDate->setDate(QDate(2026, 5, 20));
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        QVERIFY(titles().contains(u"Top Customers of the Range"_qs));
+        QVERIFY(titles().contains(u"Top Selling Items of the Range"_qs));
+        QVERIFY(!titles().contains(u"Top Customers of the Day"_qs));
     }
 
     void windowTexts_areSpelledRight() {

@@ -30,7 +30,7 @@ class TestTopCustomers : public QObject {
     Q_OBJECT
 
 private slots:
-    void customers_countsLinesSumsAndFindsLastVisitOutsideRange() {
+    void customers_countsOrdersSumsAndFindsLastVisitOutsideRange() {
         TestDatabase t;
         addLines(t.db(), {
                              {.date = day(2021, 1, 5),
@@ -93,7 +93,8 @@ private slots:
             TopCustomersView(t.db()).rows(day(2021, 1, 5), day(2021, 1, 6), day(2021, 1, 31));
         QCOMPARE(rows.size(), 4);
         const auto customers = byCustomer(rows);
-        QCOMPARE(customers.value(s(u"Asha|111")), (QStringList{s(u"Asha"), s(u"111"), s(u"3"), s(u"3.5"),
+        // Visits are orders: order 1's two lines are one visit.
+        QCOMPARE(customers.value(s(u"Asha|111")), (QStringList{s(u"Asha"), s(u"111"), s(u"2"), s(u"3.5"),
                                                                s(u"13.50"), s(u"20-01-2021"), s(u"11")}));
         QCOMPARE(customers.value(s(u"Asha|222")), (QStringList{s(u"Asha"), s(u"222"), s(u"1"), s(u"1"),
                                                                s(u"3.00"), s(u"06-01-2021"), s(u"25")}));
@@ -171,6 +172,34 @@ private slots:
         addLines(t.db(), {{.date = day(2021, 1, 8), .vchNo = 2, .name = s(u"Blank"), .mobile = s(u"")}});
         rows = TopCustomersView(t.db()).rows(day(2021, 1, 5), day(2021, 1, 5), day(2021, 1, 10));
         QCOMPARE(rows.first().mid(5), (QStringList{s(u"08-01-2021"), s(u"2")}));
+    }
+
+    void rows_rankedByAmountLargestFirst() {
+        TestDatabase t;
+        addLines(t.db(), {{.date = day(2021, 1, 5),
+                           .vchNo = 1,
+                           .name = s(u"Anil"),
+                           .qty = 9,
+                           .amount = 2,
+                           .mobile = s(u"1")},
+                          {.date = day(2021, 1, 5),
+                           .vchNo = 2,
+                           .name = s(u"Bela"),
+                           .qty = 1,
+                           .amount = 30,
+                           .mobile = s(u"2")},
+                          {.date = day(2021, 1, 5),
+                           .vchNo = 3,
+                           .name = s(u"Chet"),
+                           .qty = 1,
+                           .amount = 7.5,
+                           .mobile = s(u"3")}});
+        const GridRows rows =
+            TopCustomersView(t.db()).rows(day(2021, 1, 5), day(2021, 1, 5), day(2021, 1, 5));
+        QStringList names;
+        for (const QStringList& row : rows)
+            names.append(row.first());
+        QCOMPARE(names, (QStringList{s(u"Bela"), s(u"Chet"), s(u"Anil")}));
     }
 
     void noOrdersInRange_noRows() {

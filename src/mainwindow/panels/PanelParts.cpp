@@ -48,6 +48,7 @@ int alignmentOf(GridColumn::Align align) {
 int typeOf(GridColumn::Type type) {
     switch (type) {
     case GridColumn::Type::Number:
+    case GridColumn::Type::Amount:
         return LynxGrid::TypeNumber;
     case GridColumn::Type::Button:
         return LynxGrid::TypeButton;
@@ -62,7 +63,8 @@ int typeOf(GridColumn::Type type) {
 void addColumns(LynxGrid& grid, GridColumns columns) {
     for (const GridColumn& c : columns)
         grid.AddColumn(QString::fromUtf16(c.caption), c.width, alignmentOf(c.align), typeOf(c.type),
-                       QString(), QString(), 4, false, 0, c.visible);
+                       c.type == GridColumn::Type::Amount ? QString(LynxGridModel::amountFormat) : QString(),
+                       QString(), 4, false, 0, c.visible);
 }
 
 void finishColumns(LynxGrid& grid) {

@@ -52,10 +52,19 @@ LynxGrid::LynxGrid(QWidget* parent) : QTableView(parent), m_delegate(new LynxGri
     QHeaderView* top = horizontalHeader();
     top->setFont(headerFont);
     top->setSectionsMovable(false);
-    top->setSectionsClickable(false);
+    // A caption click sorts by its column (again: the other way); a caption's edge drags to widen it.
+    top->setSectionsClickable(true);
+    top->setSortIndicatorShown(false);
     top->setHighlightSections(false);
     top->setMinimumSectionSize(0);
-    top->setSectionResizeMode(QHeaderView::Fixed);
+    top->setSectionResizeMode(QHeaderView::Interactive);
+    connect(top, &QHeaderView::sectionClicked, this, [this, top](int column) {
+        const bool again = m_model.sortColumn() == column && m_model.sortOrder() == Qt::AscendingOrder;
+        const Qt::SortOrder order = again ? Qt::DescendingOrder : Qt::AscendingOrder;
+        m_model.sortByColumn(column, order);
+        top->setSortIndicatorShown(true);
+        top->setSortIndicator(column, order);
+    });
     top->setStretchLastSection(false);
 
     QHeaderView* side = verticalHeader();
@@ -96,6 +105,10 @@ int LynxGrid::addRow(const QStringList& cells) {
 
 int LynxGrid::addRow(std::span<const QByteArrayView> cells) {
     return m_model.addRow(cells);
+}
+
+int LynxGrid::addRow(const QStringList& cells, std::span<const double> exact) {
+    return m_model.addRow(cells, exact);
 }
 
 int LynxGrid::resolveRow(int row) const {

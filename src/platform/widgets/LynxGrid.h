@@ -51,6 +51,8 @@ public:
     int addRow(const QStringList& cells);
     // The same from UTF-8 cells, stored without a round trip through QString.
     int addRow(std::span<const QByteArrayView> cells);
+    // Cells with the exact number behind each rounded number cell (NaN: read the text), for exact totals.
+    int addRow(const QStringList& cells, std::span<const double> exact);
     QString CellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
     void Clear();

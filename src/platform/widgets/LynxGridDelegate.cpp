@@ -2,8 +2,11 @@
 
 #include "LynxGrid.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace orvane {
 
@@ -64,6 +67,21 @@ void LynxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize LynxGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(40, option.fontMetrics.height() + 2 * m_grid->MinVerticalOffset());
+}
+
+bool LynxGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // A few pixels stand for the cell's inner margins.
+    if (!text.isEmpty() && option.fontMetrics.horizontalAdvance(text) + 8 > option.rect.width()) {
+        QToolTip::showText(event->globalPos(), text, view, option.rect);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 } // namespace orvane

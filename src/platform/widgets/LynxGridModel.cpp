@@ -2,6 +2,11 @@
 
 #include "platform/base/ValueText.h"
 
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace orvane {
 
 namespace {
@@ -72,6 +77,9 @@ int LynxGridModel::addColumn(const LynxGridColumn& column) {
     beginInsertColumns(QModelIndex(), index, index);
     m_columns.append(column);
     m_columns.last().total = 0;
+    m_values.resize(m_columns.size());
+    if (column.dataType == TypeNumber)
+        m_values.back().assign(size_t(itemCount()), 0.0);
     endInsertColumns();
     storedRowsChanged();
     return index;
@@ -101,14 +109,23 @@ double cellNumber(QByteArrayView utf8) {
 
 } // namespace
 
-template <typename Cells> int LynxGridModel::addCells(const Cells& cells) {
+template <typename Cells> int LynxGridModel::addCells(const Cells& cells, std::span<const double> exact) {
+    dropSort();
     endFind();
     storedRowsChanged();
     const int maxCells = static_cast<int>(m_columns.size());
     // Only number columns show a total; a list of names is not read as numbers.
-    for (qsizetype i = 0; i < qsizetype(cells.size()) && i < maxCells; ++i)
-        if (m_columns[i].dataType == TypeNumber)
-            m_columns[i].total += cellNumber(cells[size_t(i)]);
+    for (qsizetype i = 0; i < maxCells; ++i) {
+        if (m_columns[i].dataType != TypeNumber)
+            continue;
+        double value = 0;
+        if (size_t(i) < exact.size() && !std::isnan(exact[size_t(i)]))
+            value = exact[size_t(i)];
+        else if (i < qsizetype(cells.size()))
+            value = cellNumber(cells[size_t(i)]);
+        m_values[size_t(i)].push_back(value);
+        m_columns[i].total += value;
+    }
     if (!m_live)
         return static_cast<int>(m_rows.appendRow(cells, maxCells));
     const int row = itemCount();
@@ -129,6 +146,10 @@ int LynxGridModel::addRow(std::span<const QByteArrayView> cells) {
     return addCells(cells);
 }
 
+int LynxGridModel::addRow(const QStringList& cells, std::span<const double> exact) {
+    return addCells(cells, exact);
+}
+
 QStringList LynxGridModel::rowTexts(int row) const {
     const QByteArrayView bytes = m_rows.rowBytes(viewRowToStored(row));
     QStringList texts;
@@ -147,9 +168,14 @@ QStringList LynxGridModel::rowTexts(int row) const {
 }
 
 void LynxGridModel::setCellText(int row, int column, const QString& text) {
-    const QString old = m_rows.setCell(viewRowToStored(row), column, text);
-    const double change =
-        m_columns[column].dataType == TypeNumber ? textToNumber(text) - textToNumber(old) : 0.0;
+    const int stored = viewRowToStored(row);
+    m_rows.setCell(stored, column, text);
+    double change = 0;
+    if (m_columns[column].dataType == TypeNumber) {
+        double& value = m_values[size_t(column)][size_t(stored)];
+        change = textToNumber(text) - value;
+        value = textToNumber(text);
+    }
     m_columns[column].total += change;
     if (m_filtered)
         m_viewTotals[static_cast<size_t>(column)] += change;
@@ -165,12 +191,16 @@ void LynxGridModel::clear() {
     beginResetModel();
     m_filtered = false;
     m_view = {};
+    m_sortColumn = -1;
+    m_order = {};
     m_findText.clear();
     storedRowsChanged();
     m_rows.clear();
     m_shownItems = 0;
     for (LynxGridColumn& column : m_columns)
         column.total = 0;
+    for (std::vector<double>& values : m_values)
+        values.clear();
     endResetModel();
 }
 
@@ -179,7 +209,11 @@ double LynxGridModel::columnTotal(int column) const {
 }
 
 QString LynxGridModel::totalText(int column) const {
-    return m_columns.at(column).dataType == TypeNumber ? numberToText(columnTotal(column)) : QString();
+    const LynxGridColumn& c = m_columns.at(column);
+    if (c.dataType != TypeNumber)
+        return QString();
+    // The totals line writes its figure in the form of the column's cells, rounded once.
+    return c.format == amountFormat ? amountText(columnTotal(column)) : numberToText(columnTotal(column));
 }
 
 void LynxGridModel::endFind() {
@@ -192,6 +226,7 @@ void LynxGridModel::endFind() {
     m_view = {};
     m_findText.clear();
     m_foundNeedle.clear();
+    applySort();
     if (announce)
         endResetModel();
 }
@@ -222,8 +257,9 @@ void LynxGridModel::setFindText(const QString& text) {
         if (m_columns.at(c).dataType != TypeNumber)
             continue;
         double sum = 0;
+        const std::vector<double>& values = m_values[size_t(c)];
         for (const int row : found)
-            sum += m_index.number(c, row);
+            sum += values[size_t(row)];
         totals[static_cast<size_t>(c)] = sum;
     }
 
@@ -233,6 +269,7 @@ void LynxGridModel::setFindText(const QString& text) {
     m_filtered = true;
     m_findText = text;
     m_foundNeedle = needle;
+    applySort();
     endResetModel();
 }
 
@@ -246,9 +283,89 @@ void LynxGridModel::publish() {
     if (m_shownItems == itemCount())
         return;
     beginResetModel();
+    m_sortColumn = -1;
+    m_order = {};
     m_shownItems = itemCount();
     endResetModel();
     storedRowsChanged();
+}
+
+void LynxGridModel::sortByColumn(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= m_columns.size())
+        return;
+    beginResetModel();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    applySort();
+    endResetModel();
+}
+
+void LynxGridModel::dropSort() {
+    if (m_sortColumn < 0)
+        return;
+    if (m_live)
+        beginResetModel();
+    m_sortColumn = -1;
+    m_order = {};
+    if (m_live)
+        endResetModel();
+}
+
+void LynxGridModel::applySort() {
+    if (m_sortColumn < 0)
+        return;
+    const int column = m_sortColumn;
+    const size_t count = m_filtered ? m_view.size() : size_t(m_shownItems);
+    m_order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_order[i] = m_filtered ? m_view[i] : int(i);
+
+    // A column of days or of numbers kept as texts sorts by what the texts stand for; an empty cell first.
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    std::vector<double> keys;
+    QStringList texts;
+    if (m_columns.at(column).dataType == TypeNumber) {
+        for (const int row : m_order)
+            keys.push_back(m_values[size_t(column)][size_t(row)]);
+    } else {
+        bool days = true;
+        bool numbers = true;
+        for (const int row : m_order) {
+            const QString text = m_rows.cell(row, column);
+            texts.append(text);
+            if (text.isEmpty())
+                continue;
+            days = days && QDate::fromString(text, QStringLiteral("dd-MM-yyyy")).isValid();
+            bool isNumber = false;
+            text.toDouble(&isNumber);
+            numbers = numbers && isNumber;
+        }
+        if (days || numbers) {
+            for (const QString& text : texts) {
+                if (text.isEmpty())
+                    keys.push_back(none);
+                else
+                    keys.push_back(
+                        days ? double(QDate::fromString(text, QStringLiteral("dd-MM-yyyy")).toJulianDay())
+                             : text.toDouble());
+            }
+        }
+    }
+    std::vector<size_t> places(count);
+    for (size_t i = 0; i < count; ++i)
+        places[i] = i;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(places.begin(), places.end(), [&](size_t a, size_t b) {
+        if (descending)
+            std::swap(a, b);
+        if (!keys.empty())
+            return keys[a] < keys[b];
+        return texts.at(qsizetype(a)).compare(texts.at(qsizetype(b)), Qt::CaseInsensitive) < 0;
+    });
+    std::vector<int> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = m_order[places[i]];
+    m_order = std::move(order);
 }
 
 void LynxGridModel::setTotalsLine(bool on) {

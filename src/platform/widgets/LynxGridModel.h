@@ -27,6 +27,8 @@ class LynxGridModel : public QAbstractTableModel {
 public:
     static constexpr int TypeNumber = 1;
     static constexpr int TypeButton = 6;
+    // The format of a column of amounts: its totals line is written "0.00" like its cells.
+    static constexpr QLatin1StringView amountFormat{"0.00"};
     // Marks the totals line for the delegate and the header.
     static constexpr int TotalsRole = Qt::UserRole + 1;
     static constexpr int ButtonRole = Qt::UserRole + 2;
@@ -48,6 +50,9 @@ public:
     // Adds a stored row (and ends a find, so the new row shows). Returns its stored index.
     int addRow(const QStringList& cells);
     int addRow(std::span<const QByteArrayView> cells);
+    // The same, with the exact number behind each number cell shown rounded (NaN or missing: read the text),
+    // so totals add the numbers before rounding once.
+    int addRow(const QStringList& cells, std::span<const double> exact);
     // Every stored row, in view or not.
     int itemCount() const { return static_cast<int>(m_rows.rowCount()); }
     // Rows addressed by their place in the view.
@@ -64,7 +69,16 @@ public:
     void prepareFind();
     QString findText() const { return m_findText; }
     bool isFiltered() const { return m_filtered; }
-    int viewRowToStored(int row) const { return m_filtered ? m_view[static_cast<size_t>(row)] : row; }
+    int viewRowToStored(int row) const {
+        if (m_sortColumn >= 0)
+            return m_order[static_cast<size_t>(row)];
+        return m_filtered ? m_view[static_cast<size_t>(row)] : row;
+    }
+    // Orders the rows in view by a column: numbers and "dd-MM-yyyy" days as such, other texts ignoring
+    // case; equal cells keep their order and the totals line stays last. Loading rows again ends it.
+    void sortByColumn(int column, Qt::SortOrder order);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // Live: every change is announced to the view at once. Not live: changes wait for publish().
     void setLive(bool live);
@@ -81,15 +95,22 @@ public:
 private:
     void publish();
     void endFind();
+    void applySort();
+    void dropSort();
     void storedRowsChanged();
     double columnTotal(int column) const;
-    template <typename Cells> int addCells(const Cells& cells);
+    template <typename Cells> int addCells(const Cells& cells, std::span<const double> exact = {});
 
     QList<LynxGridColumn> m_columns;
     GridRowStore m_rows;
     GridSearchIndex m_index;
     std::vector<int> m_view;          // stored rows in view while filtered
     std::vector<double> m_viewTotals; // per column, over m_view
+    // Per column, the number of each stored row's cell (number columns only; others stay empty).
+    std::vector<std::vector<double>> m_values;
+    std::vector<int> m_order; // stored rows in view order while sorted
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_findText;
     QByteArray m_foundNeedle; // the folded text m_view was found with
     bool m_filtered = false;
