@@ -6,14 +6,18 @@
 #include "store/RowWriter.h"
 
 #include <QDate>
+#include <QStringDecoder>
 #include <cmath>
 
 namespace orvane {
 
 namespace {
 
+// A U+FEFF at the start is a character of the text: QString::fromUtf8 would drop it as a mark.
 QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 // The value as the message shows it: short, so that a long text does not fill the box.

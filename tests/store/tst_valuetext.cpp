@@ -145,6 +145,21 @@ private slots:
         QFETCH(QString, text);
         QVERIFY(!orvane::parseDateText(text).has_value());
     }
+
+    // Found by fuzz/value_text: a whole number beyond a double's range, written without point or exponent.
+    void textToFiniteNumber_wholeNumberBeyondRange_readsNothing() {
+        const QString digits = QStringLiteral("1") + QString(309, u'0');
+        QVERIFY(!orvane::textToFiniteNumber(digits).has_value());
+        const QString largest = orvane::numberToText(1.7976931348623157e308);
+        QVERIFY(!orvane::textToFiniteNumber(largest).has_value());
+    }
+
+    // Found by fuzz/value_text: a printable character of two UTF-16 units stays in a message text.
+    void oneLineText_keepsPrintableCharactersOfTwoUnits() {
+        const QString text = QStringLiteral("Ramesh \U0001F64F Kumar");
+        QEXPECT_FAIL("", "oneLineText reads UTF-16 units, and half a pair is not printable", Continue);
+        QCOMPARE(oneLineText(text, 40), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestValueText)

@@ -327,6 +327,25 @@ private slots:
                  Outcome::Unreadable);
     }
 
+    // Found by fuzz/orders_stream: 1001 levels are one too many for both readers, an empty innermost
+    // array too.
+    void nestedBeyondTheLimitAroundAnEmptyArray_isUnreadable() {
+        const QByteArray text = QByteArray(1001, '[') + QByteArray(1001, ']');
+        QCOMPARE(parseJsonVerdict(text), Outcome::Unreadable);
+        QCOMPARE(readStreamed(text, 0, qsizetype(1) << 20).outcome, Outcome::Unreadable);
+    }
+
+    // Found by fuzz/orders_stream: U+FEFF at the start of a string or a key is a character like any other,
+    // kept by both readers.
+    void byteOrderMarkInsideStrings_isKeptByBothReaders() {
+        const QByteArray text = "[{\"name\":\"\xEF\xBB\xBFRavi\",\"\xEF\xBB\xBFqty\":2}]";
+        QCOMPARE(readStreamed(text, 0, qsizetype(1) << 20).cells.join(';'),
+                 QByteArray("-|\"\xEF\xBB\xBFRavi\""));
+        const QJsonValue record = (*ParseJson(text))[0];
+        QCOMPARE(record[u"name"_s].toString(), QStringLiteral("\uFEFFRavi"));
+        QVERIFY(record[u"qty"_s].isUndefined());
+    }
+
     // Every JSONTestSuite parsing file, the project's kept ones and replies made here: the streamed reading
     // gives ParseJson's verdict, and the same records, fed at once, in pieces of 1 byte, 7 bytes, 4 KiB and
     // at random, in batches of every size (batch edges at every position of a small reply).

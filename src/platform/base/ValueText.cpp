@@ -145,7 +145,8 @@ template <typename Unit> std::optional<double> readNumber(qsizetype n, const Uni
             return 0.0;
         const size_t point = number.find('.');
         const size_t mantissaEnd = number.find('e');
-        const size_t integerEnd = std::min(point, mantissaEnd);
+        // Without a point or an exponent the whole text is the integer part.
+        const size_t integerEnd = std::min({point, mantissaEnd, number.size()});
         const long long magnitude =
             firstDigit < integerEnd ? (long long)(integerEnd - firstDigit) : -(long long)(firstDigit - point);
         return magnitude + exponentValue > 0 ? std::nullopt : std::optional<double>(0.0);

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -269,6 +270,13 @@ bool isHighSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
 
+// UTF-8 as its characters, a U+FEFF at the start included (QString::fromUtf8 would drop it as a mark).
+QString utf8Text(const char* data, size_t size) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, qsizetype(size)));
+}
+
 bool isLowSurrogate(char16_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
@@ -277,7 +285,7 @@ bool isLowSurrogate(char16_t u) {
 // so a lone surrogate stays in the text.
 QString stringValue(std::string_view text) {
     if (text.find('\\') == std::string_view::npos)
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        return utf8Text(text.data(), text.size());
     QString out;
     out.reserve(qsizetype(text.size()));
     size_t i = 0;
@@ -286,7 +294,7 @@ QString stringValue(std::string_view text) {
         if (slash == std::string_view::npos)
             slash = text.size();
         if (slash > i)
-            out += QString::fromUtf8(text.data() + i, qsizetype(slash - i));
+            out += utf8Text(text.data() + i, slash - i);
         if (slash == text.size())
             break;
         const char c = text[slash + 1];

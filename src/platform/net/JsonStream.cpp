@@ -13,8 +13,9 @@ namespace orvane {
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-// ParseJson's nesting limit, plus the level of the batch's own brackets.
-constexpr size_t kMaxDepth = 1001;
+// ParseJson's nesting limit. The fast reader counts no level for an empty innermost container, so a text
+// at the limit goes to the exact reader, which decides as ParseJson does.
+constexpr size_t kMaxDepth = 1000;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
