@@ -13,32 +13,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
     exit 2
 fi
 
-# The program's libraries (Qt, simdjson, SQLCipher, OpenSSL) and build tools, then clang's own: its
-# fuzzer and sanitizer runtimes and llvm-symbolizer for readable stacks.
-scripts/install-deps.sh
-packages=(clang-14 libclang-rt-14-dev llvm-14)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then
-        apt_get=(apt-get)
-    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-        apt_get=(sudo apt-get)
-    else
-        echo "These Debian packages are missing: ${missing[*]}" >&2
-        echo "Run this script as root (or with sudo), or install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${apt_get[@]}" update -qq
-    "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The program's libraries and build tools, with clang's fuzzer and sanitizer runtimes.
+scripts/install-deps.sh --fuzz
 
 build=build-fuzz
 export CCACHE_BASEDIR="$PWD"

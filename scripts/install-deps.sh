@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the program, its tools and its tests need. Shared by run.sh and test.sh;
-# with --tests also what only the tests use.
+# with --tests also what only the tests use, with --fuzz what the fuzz targets use (scripts/fuzz.sh).
 set -euo pipefail
 
 packages=(
@@ -14,10 +14,14 @@ packages=(
     openssl
     fonts-crosextra-carlito
 )
-if [ "${1:-}" = "--tests" ]; then
-    # pdftotext and pdfinfo read back the printed lists; unzip reads back the Excel workbooks.
-    packages+=(poppler-utils unzip)
-fi
+for arg in "$@"; do
+    case "$arg" in
+        # pdftotext and pdfinfo read back the printed lists; unzip reads back the Excel workbooks.
+        --tests) packages+=(poppler-utils unzip) ;;
+        # The fuzz targets: clang with its fuzzer and sanitizer runtimes, llvm-symbolizer for stacks.
+        --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
