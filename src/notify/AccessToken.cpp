@@ -3,9 +3,11 @@
 #include "PushAcceptance.h"
 #include "PushMessage.h"
 #include "ServiceAccount.h"
+#include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Json.h"
+#include "platform/net/RetryAfter.h"
 #include "web/ServiceAddress.h"
 
 #include <QDateTime>
@@ -38,7 +40,9 @@ QString shortText(const QString& text) {
     return oneLineText(text, 200);
 }
 
-[[noreturn]] void tokenRefused(int status, const ServiceAccount& account, const QJsonObject& reply) {
+[[noreturn]] void tokenRefused(const HttpReply& httpReply, const ServiceAccount& account,
+                               const QJsonObject& reply) {
+    const int status = httpReply.status;
     QString detail = shortText(reply.value(QStringLiteral("error")).toString());
     const QString description = shortText(reply.value(QStringLiteral("error_description")).toString());
     if (!description.isEmpty())
@@ -52,10 +56,10 @@ QString shortText(const QString& text) {
                 .arg(account.clientEmail(), QDir::toNativeSeparators(account.file()), QString::number(status),
                      detail.isEmpty() ? QString() : QStringLiteral(", ") + detail));
     if (status == 429 || status >= 500)
-        throw PushNotAccepted(status,
-                              QStringLiteral("The push service's sign-in is busy or unavailable (HTTP "
-                                             "status %1). Try again later.")
-                                  .arg(status));
+        throw PushNotAccepted(
+            status, QStringLiteral("The push service's sign-in is busy or unavailable (HTTP "
+                                   "status %1). %2")
+                        .arg(QString::number(status), whenToTryAgain(httpReply.retryAfter, Clock::now())));
     throw PushNotAccepted(status,
                           QStringLiteral("The push service's sign-in answered with HTTP status %1%2.")
                               .arg(QString::number(status),
@@ -100,13 +104,15 @@ AccessTokens::Token AccessTokens::get(HttpClient& client, const ServiceAccount& 
     const std::optional<QJsonValue> parsed = ParseJson(reply.body);
     const QJsonObject object = parsed && parsed->isObject() ? parsed->toObject() : QJsonObject();
     if (reply.status != 200)
-        tokenRefused(reply.status, account, object);
+        tokenRefused(reply, account, object);
     const QByteArray token = object.value(QStringLiteral("access_token")).toString().toLatin1();
     const double expiresIn = object.value(QStringLiteral("expires_in")).toDouble();
     if (!isHeaderSafe(token) || !(expiresIn > 0))
-        throw PushNotAccepted(reply.status, QStringLiteral("The push service's sign-in gave no usable access "
-                                                           "token for the service account %1.")
-                                                .arg(account.clientEmail()));
+        throw PushNotAccepted(reply.status,
+                              QStringLiteral("The push service's sign-in gave no usable access token for the "
+                                             "service account %1. Nothing was sent.")
+                                  .arg(account.clientEmail()),
+                              QStringLiteral("Push sign-in failed"));
     m_token = token;
     m_heldFor = heldFor;
     const auto lifetime = std::chrono::seconds(qint64(std::min(expiresIn, double(kLifetimeSeconds * 24))));

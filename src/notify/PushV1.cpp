@@ -3,9 +3,11 @@
 #include "PushAcceptance.h"
 #include "PushMessage.h"
 #include "ServiceAccount.h"
+#include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Json.h"
+#include "platform/net/RetryAfter.h"
 #include "web/ServiceAddress.h"
 
 #include <QDir>
@@ -86,7 +88,10 @@ void requireV1Accepted(const HttpReply& reply, const ServiceAccount& account) {
     if (reply.status == 200) {
         if (!object.value(QStringLiteral("name")).toString().isEmpty())
             return;
-        throw PushNotAccepted(200, QStringLiteral("The push service did not confirm the notification."));
+        throw PushNotAccepted(200,
+                              QStringLiteral("The push service did not confirm the notification: its reply "
+                                             "names no message, so it was not added to the history."),
+                              QStringLiteral("Notification not confirmed"));
     }
     const QJsonObject error = object.value(QStringLiteral("error")).toObject();
     const QString status = shortText(reportedCode(error));
@@ -112,8 +117,8 @@ void requireV1Accepted(const HttpReply& reply, const ServiceAccount& account) {
     if (reply.status == 429 || reply.status >= 500)
         throw PushNotAccepted(reply.status,
                               QStringLiteral("The push service is busy or unavailable (HTTP status "
-                                             "%1). Nothing was sent; try again later.")
-                                  .arg(code));
+                                             "%1). Nothing was sent. %2")
+                                  .arg(code, whenToTryAgain(reply.retryAfter, Clock::now())));
     throw PushNotAccepted(
         reply.status,
         QStringLiteral("The push service did not accept the notification (HTTP status %1).").arg(code));

@@ -47,7 +47,13 @@ std::optional<double> strictNumber(const QString& text) {
 }
 
 // Dates kept as the engine's day numbers (days since 30 Dec 1899) convert as that engine converts them.
+// Its dates run from 1 Jan 100 to 31 Dec 9999; a number outside them is no date (an invalid result,
+// reported as a conversion error) rather than a day count beyond what a 64-bit number holds.
 QDateTime fromDayNumber(double serial) {
+    constexpr double kFirstDay = -657434;     // 1 Jan 100
+    constexpr double kDayAfterLast = 2958466; // 1 Jan 10000
+    if (!(serial >= kFirstDay && serial < kDayAfterLast))
+        return QDateTime();
     const QDate epoch(1899, 12, 30);
     const double days = std::floor(serial);
     const qint64 msecs = qint64(std::llround((serial - days) * 86400000.0));

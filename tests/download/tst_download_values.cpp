@@ -132,6 +132,8 @@ private slots:
         QTest::newRow("entrydate with a time keeps the day")
             << QByteArray(R"("entrydate":"2021-01-05 18:45:10")") << s(u"Date")
             << QVariant(QDate(2021, 1, 5));
+        QTest::newRow("entrydate as a day number")
+            << QByteArray(R"("entrydate":44201)") << s(u"Date") << QVariant(QDate(2021, 1, 5));
         QTest::newRow("entrydate dd-MM-yyyy")
             << QByteArray(R"("entrydate":"31-12-2020")") << s(u"Date") << QVariant(QDate(2020, 12, 31));
     }
@@ -257,6 +259,13 @@ private slots:
         QTest::newRow("unreadable date") << QByteArray(R"({"entrydate":"soon"})")
                                          << QStringList{u"'Date'"_qs, u"record 4"_qs, u"\"soon\""_qs,
                                                         u"\"entrydate\""_qs, u"local copy was kept"_qs};
+        // Found by fuzz/orders_stream: a day number beyond 64 bits of days.
+        QTest::newRow("day number beyond 64 bits")
+            << QByteArray(R"({"entrydate":1e300})")
+            << QStringList{u"'Date'"_qs, u"record 4"_qs, u"\"entrydate\""_qs, u"local copy was kept"_qs};
+        QTest::newRow("day number after the year 9999")
+            << QByteArray(R"({"entrydate":2958466})")
+            << QStringList{u"'Date'"_qs, u"record 4"_qs, u"local copy was kept"_qs};
         QTest::newRow("order number")
             << QByteArray(R"({"vchno":"A-17"})")
             << QStringList{u"'VchNo'"_qs, u"record 4"_qs, u"\"A-17\""_qs, u"local copy was kept"_qs};

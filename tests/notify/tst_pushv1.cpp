@@ -272,7 +272,17 @@ private slots:
             << u"404"_qs << 404 << u"does not know the project orvane-standin"_qs << 2;
         QTest::newRow("invalid argument")
             << u"400"_qs << 400 << u"refused the notification: Message too big"_qs << 2;
-        QTest::newRow("rate limited") << u"429"_qs << 429 << u"try again later"_qs << 2;
+        QTest::newRow("rate limited")
+            << u"429"_qs << 429 << u"Nothing was sent. Try again in 5 seconds."_qs << 2;
+        QTest::newRow("token busy")
+            << u"token429"_qs << 429
+            << u"sign-in is busy or unavailable (HTTP status 429). Try again in 5 minutes."_qs << 1;
+        QTest::newRow("token reply unusable")
+            << u"tokenunusable"_qs << 200
+            << u"Push sign-in failed\r The push service's sign-in gave no usable access token"_qs << 1;
+        QTest::newRow("send unconfirmed")
+            << u"unconfirmed"_qs << 200 << u"Notification not confirmed\r The push service did not confirm"_qs
+            << 2;
         QTest::newRow("server error") << u"500"_qs << 500 << u"try again later"_qs << 2;
         QTest::newRow("topic not allowed") << u"topic"_qs << 5 << u"not a topic name"_qs << 0;
         QTest::newRow("PushV1Endpoint plain http") << u"v1http"_qs << 5 << u"setting PushV1Endpoint"_qs << 0;
@@ -331,6 +341,13 @@ private slots:
                                     u"Message too big"_qs);
         } else if (failure == u"429") {
             m_service->replyV1Error(429, u"RESOURCE_EXHAUSTED"_qs, u"QUOTA_EXCEEDED"_qs, {}, 5);
+        } else if (failure == u"token429") {
+            m_service->refuseToken(429, u"rate_limited"_qs, -1, 300);
+        } else if (failure == u"tokenunusable") {
+            m_service->replyWithBody(StandInEndpoint::PushToken,
+                                     R"({"access_token":"a b","expires_in":3600})");
+        } else if (failure == u"unconfirmed") {
+            m_service->replyWithBody(StandInEndpoint::PushV1, "{}");
         } else if (failure == u"500") {
             m_service->replyV1Error(500, u"INTERNAL"_qs);
         } else if (failure == u"topic") {
@@ -355,6 +372,8 @@ private slots:
             const QString text = errorBoxText(error);
             QCOMPARE(error.number(), number);
             QVERIFY2(text.contains(shown, Qt::CaseInsensitive), qPrintable(text));
+            // A reply of status 200 that fails is not headed "Error 200".
+            QVERIFY2(!text.startsWith(u"Error 200"_qs), qPrintable(text));
             requireNoKeyIn(text.toUtf8());
             QVERIFY(!text.contains(account.value(u"private_key"_qs).toString().mid(100, 40)));
             QVERIFY(!text.contains(m_service->serverKey()));

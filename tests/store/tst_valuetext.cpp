@@ -157,8 +157,11 @@ private slots:
     // Found by fuzz/value_text: a printable character of two UTF-16 units stays in a message text.
     void oneLineText_keepsPrintableCharactersOfTwoUnits() {
         const QString text = QStringLiteral("Ramesh \U0001F64F Kumar");
-        QEXPECT_FAIL("", "oneLineText reads UTF-16 units, and half a pair is not printable", Continue);
         QCOMPARE(oneLineText(text, 40), text);
+        // A cut never leaves half a pair, and a lone half is no character.
+        QCOMPARE(oneLineText(text, 8), QStringLiteral("Ramesh ..."));
+        QCOMPARE(oneLineText(text, 9), text.left(9) + QStringLiteral("..."));
+        QCOMPARE(oneLineText(QString(QChar(0xD83D)) + u"x", 40), QStringLiteral("x"));
     }
 };
 

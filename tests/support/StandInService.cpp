@@ -228,10 +228,12 @@ void StandInService::cutBodyMidway(StandInEndpoint endpoint, int times) {
 void StandInService::dropConnectionMidBody(StandInEndpoint endpoint, int times) {
     addFault(fault(endpoint, u"drop"_s, times));
 }
-void StandInService::refuseToken(int status, const QString& error, int times) {
+void StandInService::refuseToken(int status, const QString& error, int times, int retryAfter) {
     QJsonObject f = fault(StandInEndpoint::PushToken, u"refuse"_s, times);
     f.insert(u"status"_s, status);
     f.insert(u"error"_s, error);
+    if (retryAfter >= 0)
+        f.insert(u"retryafter"_s, retryAfter);
     addFault(f);
 }
 

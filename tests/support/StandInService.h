@@ -95,9 +95,10 @@ public:
     void dropConnectionMidBody(StandInEndpoint endpoint, int times = -1); // half a chunked body, then reset
     void answerNothing(StandInEndpoint endpoint, int times = -1);         // reads the request, never answers
     void trickle(StandInEndpoint endpoint, int bytesPerTick, int intervalMs, int times = -1);
-    // The token endpoint answers `status` with {"error": error, "error_description": ...}.
-    void refuseToken(int status = 400, const QString& error = QStringLiteral("invalid_grant"),
-                     int times = -1);
+    // The token endpoint answers `status` with {"error": error, "error_description": ...}; with
+    // retryAfter >= 0 also a Retry-After header.
+    void refuseToken(int status = 400, const QString& error = QStringLiteral("invalid_grant"), int times = -1,
+                     int retryAfter = -1);
     // The next tokens given expire after `seconds`.
     void giveShortLivedTokens(int seconds, int times = -1);
     // The v1 send endpoint answers as for an access token that has expired (401 UNAUTHENTICATED).

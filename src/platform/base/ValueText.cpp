@@ -227,11 +227,30 @@ QString amountText(const QVariant& value) {
 }
 
 QString oneLineText(const QString& text, qsizetype maxChars) {
+    // By code point: a character of two UTF-16 units (most emoji, many scripts' rarer letters) is
+    // printable as a whole, while each half alone is not.
     QString out;
-    for (QChar c : text)
-        out += c.isPrint() ? c : QChar(u' ');
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t point = QChar::surrogateToUcs4(c, text.at(i + 1));
+            if (QChar::isPrint(point))
+                out.append(c).append(text.at(i + 1));
+            else
+                out.append(u' ');
+            ++i;
+        } else {
+            out.append(c.isPrint() ? c : QChar(u' '));
+        }
+    }
     out = out.simplified();
-    return out.size() > maxChars ? out.left(maxChars) + QStringLiteral("...") : out;
+    if (out.size() <= maxChars)
+        return out;
+    QString cut = out.left(maxChars);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut + QStringLiteral("...");
 }
 
 namespace {

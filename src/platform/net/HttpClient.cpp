@@ -328,12 +328,13 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
     if (announced.isValid() && !r->hasRawHeader("Content-Encoding") && receivedBytes < announced.toLongLong())
         throw transportError(QNetworkReply::RemoteHostClosedError, host, {});
 
+    const QByteArray retryAfter = r->rawHeader("Retry-After").left(64);
     if (!reader)
-        return HttpReply{status, received + rest};
+        return HttpReply{status, received + rest, retryAfter};
     toReader(rest);
     if (readerError)
         std::rethrow_exception(readerError);
-    return HttpReply{status, QByteArray()};
+    return HttpReply{status, QByteArray(), retryAfter};
 }
 
 } // namespace orvane

@@ -15,6 +15,8 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 struct HttpReply {
     int status = 0;
     QByteArray body;
+    // The reply's Retry-After header as sent (seconds or an HTTP date), empty when there was none.
+    QByteArray retryAfter{};
 };
 
 // A request that could not be sent or completed: no connection, refused, TLS failure, time-out,
