@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
@@ -109,7 +110,10 @@ void checkTextShortcut(Field f, const JsonScalar& m) {
     if (m.kind != JsonScalar::Kind::String)
         return;
     const FieldDef& def = rows->row->field(rows->index[f]);
-    const QString text = QString::fromUtf8(m.text.data(), qsizetype(m.text.size()));
+    // As the download reads a member: a U+FEFF at the start is a character (QString::fromUtf8 drops it).
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(QByteArrayView(m.text.data(), qsizetype(m.text.size())));
     if (def.type == FieldType::Text) {
         const QByteArray stored = convertForField(def, text).toString().toUtf8();
         check(stored == QByteArray(m.text.data(), qsizetype(m.text.size())),
