@@ -1,7 +1,9 @@
 #include "OrdersDownload.h"
 
 #include "JsonValues.h"
+#include "OrdersDownloadedAt.h"
 #include "TableReplacement.h"
+#include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
@@ -105,7 +107,11 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
     plan.triggers = KeptOrderRows::triggers();
     auto rows = std::make_shared<KeptOrderRows::Builder>(thresholds.partLines);
     plan.afterWrite = [rows](Database& db, qsizetype written) { rows->linesWritten(db, written); };
-    plan.beforeCommit = [rows](Database& db) { rows->finish(db); };
+    // The time of the download commits with its lines, so the header never claims a download that failed.
+    plan.beforeCommit = [rows](Database& db) {
+        rows->finish(db);
+        OrdersDownloadedAt::record(db, Clock::now());
+    };
     return plan;
 }
 

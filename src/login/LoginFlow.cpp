@@ -78,6 +78,8 @@ void frmLogin::GetLogin() {
 
     m_main = new frmAccounts(m_db, m_settings, m_profile);
     m_main->showMaximized();
+    if (m_settings.downloadAtSignIn)
+        m_main->downloadAtSignIn();
     close();
 }
 

@@ -16,11 +16,13 @@ namespace orvane {
 
 namespace {
 
+// Each entry has an access key of its own (Alt+letter), distinct from the date bar's (O, N, U, R): with
+// one letter on several entries Alt would only move between them.
 const char* const sideBarCaptions[13] = {
     "   &Dashboard",        "   &My Orders",         "   &Item Wise Sales",   "   &Group Wise Sales",
-    "   &Date Wise Sales",  "   &Manage Items",      "   &Manage Group",      "   &Manage Offer Banner",
+    "   Date &Wise Sales",  "   Manage It&ems",      "   Manage Grou&p",      "   Manage Offer &Banner",
     "   &Feedbacks",        "   &Store Performance", "   &App Notifications", "   &Top Customers",
-    "   &App Control Panel"};
+    "   App &Control Panel"};
 
 } // namespace
 
@@ -29,6 +31,10 @@ void frmAccounts::buildTopBar() {
     lblUserName = makeLabel(Frame2, QString(), 600, 60, 6015, 495, calibri(20.25, true));
     lblFirmName = makeLabel(Frame2, QString(), 6120, 60, 7170, 495, calibri(20.25, true));
     lblFirmName->hide();
+    // When the orders were last downloaded, at the header's right, where the eye looks for the time.
+    lblDownloaded = makeLabel(Frame2, QString(), 7200, 60, 13200, 495, calibri(11.25, true), colours::dark(),
+                              QColor(), Qt::AlignRight | Qt::AlignVCenter);
+    lblDownloaded->setObjectName(QStringLiteral("lblDownloaded"));
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
 }
@@ -75,6 +81,14 @@ void frmAccounts::buildDateBar() {
     cboRange->setObjectName(QStringLiteral("cboRange"));
     placeTwips(cboRange, 8280, 120, 2055, 375);
     lblRange->setBuddy(cboRange);
+    // The statuses not counted as sales: the button, then the line that names them, up to Refresh.
+    cmdStatuses = makeFlatButton(fraCreateAccount, QStringLiteral("Stat&uses…"), 10455, 120, 1140, 435,
+                                 calibri(11.25, true), colours::white(), colours::grey());
+    cmdStatuses->setObjectName(QStringLiteral("cmdStatuses"));
+    lblNotCounted = makeLabel(fraCreateAccount, QString(), 11655, 60, 1320, 495, calibri(9), colours::white(),
+                              QColor(), Qt::AlignLeft | Qt::AlignVCenter);
+    lblNotCounted->setObjectName(QStringLiteral("lblNotCounted"));
+    lblNotCounted->setTextFormat(Qt::PlainText); // the service's own texts, never markup
     cmdRefresh = makeFlatButton(fraCreateAccount, QStringLiteral("&Refresh"), 13080, 105, 1560, 435,
                                 calibri(11.25, true), colours::grey(), colours::white());
     lblTime = makeLabel(fraCreateAccount, QString(), 14880, 0, 2895, 615, calibri(24), colours::white(),

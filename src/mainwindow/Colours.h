@@ -22,6 +22,10 @@ inline QColor clockOrange() {
 inline QColor paleBlue() {
     return QColor(0xEE, 0xF7, 0xFB);
 }
+// Text that must catch the eye on the pale blue header: out-of-date figures.
+inline QColor warningRed() {
+    return QColor(0xC0, 0x00, 0x00);
+}
 inline QColor headerBlue() {
     return QColor(0x06, 0x69, 0xB3);
 }

@@ -2,6 +2,7 @@
 
 #include "Colours.h"
 #include "DamagedFileOffer.h"
+#include "download/OrdersDownloadedAt.h"
 #include "panels/ColumnsOnlyPanel.h"
 #include "panels/DashboardPanel.h"
 #include "panels/ManageListPanel.h"
@@ -12,6 +13,7 @@
 #include "panels/StorePerformancePanel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
+#include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
 #include "platform/widgets/BusyIndicator.h"
 #include "platform/widgets/DatePicker.h"
@@ -110,6 +112,7 @@ void frmAccounts::connectEvents() {
         });
     }
     connect(cmdOK, &FlatButton::clicked, this, &frmAccounts::cmdOK_Click);
+    connect(cmdStatuses, &FlatButton::clicked, this, &frmAccounts::cmdStatuses_Click);
     connect(cmdRefresh, &FlatButton::clicked, this, &frmAccounts::cmdRefresh_Click);
     connect(dtpFromDate, &DatePicker::KeyDown, this, [this](int key) {
         if (isEnter(key))
@@ -127,9 +130,11 @@ void frmAccounts::Form_Load() {
     dtpFromDate->setDate(today);
     dtpToDate->setDate(today);
     cboRange->showPreset(DatePreset::Today);
+    showNotCounted();
     lblUserName->setText(m_profile.appName);
     lblAPPCode->setText(QStringLiteral("APP Code") + QChar(13) + valueAsText(m_profile.companyId));
     lblFirmName->setText(m_profile.companyName);
+    showOrdersDownloaded();
     GetButtonValue();
     Timer1->start();
     Timer1_Timer();
@@ -137,6 +142,38 @@ void frmAccounts::Form_Load() {
 
 void frmAccounts::Timer1_Timer() {
     lblTime->setText(QLocale::c().toString(Clock::now().time(), QStringLiteral("hh:mm AP")));
+    showOrdersDownloadedAge();
+}
+
+void frmAccounts::showOrdersDownloaded() {
+    try {
+        m_ordersDownloadedAt = OrdersDownloadedAt::read(m_db);
+    } catch (const DbError&) {
+        // A file that cannot be read says so where the owner acts on it (the panels' own messages);
+        // the header then claims no download time at all.
+        m_ordersDownloadedAt.reset();
+        lblDownloaded->clear();
+        return;
+    }
+    showOrdersDownloadedAge();
+}
+
+void frmAccounts::showOrdersDownloadedAge() {
+    if (!lblDownloaded)
+        return;
+    const OrdersDownloadedAt::Line line = OrdersDownloadedAt::headerLine(m_ordersDownloadedAt, Clock::now());
+    lblDownloaded->setText(line.text);
+    lblDownloaded->setToolTip(line.text);
+    setForeColor(lblDownloaded, line.stale ? colours::warningRed() : colours::dark());
+}
+
+void frmAccounts::downloadAtSignIn() {
+    // Queued, so that the window is on screen, with its progress, before the download starts.
+    QTimer::singleShot(0, this, [this] {
+        GetButtonColour(0);
+        GetButtonValue();
+        cmdRefresh_Click();
+    });
 }
 
 bool frmAccounts::includeDayInRange(QDate day) {
@@ -239,6 +276,7 @@ void frmAccounts::cmdRefresh_Click() {
     if (panel && panel->refresh())
         return;
     m_orders->refresh();
+    showOrdersDownloaded();
     if (panel && panel->reloadsAfterOrders())
         panel->load();
 }

@@ -3,10 +3,12 @@
 #include "panels/Panel.h"
 #include "startup/StoreProfile.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -51,6 +53,16 @@ public:
     // A From date after the To date would leave every view empty: the two are swapped and the owner told.
     void putRangeInOrder();
 
+    // Opens the choice of statuses not counted as sales; once accepted it is kept and the panel reloads.
+    void cmdStatuses_Click();
+    // The date bar's line of the statuses not counted ("Not counted: Cancelled"); empty for none.
+    void showNotCounted();
+
+    // The header's line of when the orders were last downloaded, read again from the local file.
+    void showOrdersDownloaded();
+    // With the DownloadAtSignIn setting: once the window shows, Refresh on the Dashboard for today.
+    void downloadAtSignIn();
+
     // A client for one procedure run, showing the window as busy while it waits.
     std::unique_ptr<HttpClient> newHttpClient();
 
@@ -63,6 +75,7 @@ public:
     QFrame* Frame2 = nullptr;
     QLabel* lblUserName = nullptr;
     QLabel* lblFirmName = nullptr;
+    QLabel* lblDownloaded = nullptr; // when the orders were last downloaded
     QTimer* Timer1 = nullptr;
     // Side bar.
     QFrame* Frame3 = nullptr;
@@ -80,6 +93,8 @@ public:
     FlatButton* cmdOK = nullptr;
     QLabel* lblRange = nullptr;
     DatePresetBox* cboRange = nullptr; // ready-made ranges; choosing one acts as OK
+    FlatButton* cmdStatuses = nullptr; // the statuses not counted as sales
+    QLabel* lblNotCounted = nullptr;   // which statuses are not counted, when any
     FlatButton* cmdRefresh = nullptr;
     QLabel* lblTime = nullptr;
 
@@ -103,6 +118,9 @@ private:
     std::unique_ptr<DamagedFileOffer> m_damagedFileOffer;
     std::array<Panel*, 13> m_panels{}; // by side-bar entry
     OrdersPanel* m_orders = nullptr;   // Refresh on a panel without a download of its own
+    // The last download's time as read from the file, so that the minute timer only ages it.
+    std::optional<QDateTime> m_ordersDownloadedAt;
+    void showOrdersDownloadedAge();
 };
 
 } // namespace orvane

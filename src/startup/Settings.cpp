@@ -36,6 +36,12 @@ QString pick(const QHash<QString, QString>& ini, const QProcessEnvironment& env,
     return ini.value(key.toLower());
 }
 
+// A yes/no setting: "1", "true", "yes" or "on" in any case is yes; anything else keeps the default, no.
+bool isYes(const QString& value) {
+    const QString v = value.trimmed().toLower();
+    return v == u"1" || v == u"true" || v == u"yes" || v == u"on";
+}
+
 void require(const QString& value, const QString& key) {
     if (value.isEmpty())
         throw SettingsError(
@@ -68,6 +74,7 @@ Settings Settings::read(const QString& iniPath, const QProcessEnvironment& env) 
     s.pushV1Endpoint = pick(ini, env, QStringLiteral("PushV1Endpoint"));
     if (s.pushV1Endpoint.isEmpty())
         s.pushV1Endpoint = defaultPushV1Endpoint();
+    s.downloadAtSignIn = isYes(pick(ini, env, QStringLiteral("DownloadAtSignIn")));
     return s;
 }
 

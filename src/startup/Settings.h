@@ -29,7 +29,8 @@ struct Settings {
                                  // interface
     QString
         pushTokenEndpoint; // optional: where access tokens are asked for, instead of the key file's token_uri
-    QString pushV1Endpoint; // optional: base URL of the current push interface
+    QString pushV1Endpoint;        // optional: base URL of the current push interface
+    bool downloadAtSignIn = false; // DownloadAtSignIn: download the orders right after sign-in
 
     static QString defaultPushEndpoint();
     static QString defaultPushV1Endpoint();

@@ -1,5 +1,6 @@
 #include "DashboardView.h"
 
+#include "NotSalesStatuses.h"
 #include "SumsByName.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
@@ -19,10 +20,12 @@ GridRows DashboardView::groupSales(const QDate& from, const QDate& to) {
 }
 
 QString DashboardView::billsText(const QDate& from, const QDate& to) {
+    const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
     Recordset rs =
         m_db.openRecordset(QStringLiteral("SELECT Count(DISTINCT VchNo) AS b FROM Inventory"
-                                          " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"),
-                           {from, to});
+                                          " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'") +
+                               notSales.condition(3),
+                           QVariantList{from, to} + notSales.parameters());
     return quantityText(rs.value(0));
 }
 

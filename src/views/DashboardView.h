@@ -7,7 +7,8 @@ namespace orvane {
 
 class Database;
 
-// The Dashboard's figures for a date range (both end days included).
+// The Dashboard's figures for a date range (both end days included), over the order lines counted as
+// sales: a status the owner does not count (NotSalesStatuses) counts in none of them.
 class DashboardView {
     using Align = GridColumn::Align;
     using Type = GridColumn::Type;

@@ -1,5 +1,6 @@
 #include "DateWiseSalesView.h"
 
+#include "NotSalesStatuses.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -7,11 +8,12 @@ namespace orvane {
 
 GridRows DateWiseSalesView::rows(const QDate& from, const QDate& to) {
     // The day's bills come with its sums in one pass instead of one query per listed day.
+    const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
     Recordset rs = m_db.openRecordset(
         QStringLiteral("SELECT \"Date\", Sum(Qty) AS a, Sum(BasicAmount) AS b, Count(DISTINCT VchNo) AS c"
-                       " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
-                       " GROUP BY \"Date\" ORDER BY \"Date\""),
-        {from, to});
+                       " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'") +
+            notSales.condition(3) + QStringLiteral(" GROUP BY \"Date\" ORDER BY \"Date\""),
+        QVariantList{from, to} + notSales.parameters());
     const int date = rs.fieldIndex(QStringLiteral("Date"));
     const int qty = rs.fieldIndex(QStringLiteral("A"));
     const int amount = rs.fieldIndex(QStringLiteral("B"));

@@ -8,7 +8,8 @@ namespace orvane {
 class Database;
 
 // Date Wise Sales: one row per day of the range that has order lines, oldest first: the day
-// ("dd-MM-yyyy"), the number of distinct bills (order numbers) of that day, quantity and amount.
+// ("dd-MM-yyyy"), the number of distinct bills (order numbers) of that day, quantity and amount. Lines
+// of a status the owner does not count as sales (NotSalesStatuses) are left out.
 class DateWiseSalesView {
     using Align = GridColumn::Align;
     using Type = GridColumn::Type;

@@ -1,5 +1,6 @@
 #include "LineGroups.h"
 
+#include "NotSalesStatuses.h"
 #include "platform/db/Database.h"
 
 #include <algorithm>
@@ -103,12 +104,15 @@ QList<LineGroup> groupOrderLines(Database& db, const QString& nameField, GroupCo
                                  const QDate& from, const QDate& to) {
     // The field name is one of ours, never outside input.
     const bool withContact = byContact == GroupContact::Yes;
-    QString sql = QStringLiteral("SELECT \"%1\", Qty, BasicAmount, VchNo%2 FROM Inventory"
-                                 " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'")
-                      .arg(nameField, withContact ? QStringLiteral(", ContactNo1") : QString());
+    const NotSalesStatuses notSales = NotSalesStatuses::load(db);
+    QString sql =
+        QStringLiteral("SELECT \"%1\", Qty, BasicAmount, VchNo%2 FROM Inventory"
+                       " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'%3")
+            .arg(nameField, withContact ? QStringLiteral(", ContactNo1") : QString(), notSales.condition(3));
     Statement lines = db.prepare(sql);
     lines.bind(1, from);
     lines.bind(2, to);
+    notSales.bind(lines, 3);
     enum { Name, Quantity, Amount, OrderNo, Contact };
 
     std::vector<Group> groups;

@@ -42,6 +42,7 @@ struct LineGroup {
 
 enum class GroupContact { No, Yes };
 
+// Lines of a status the owner does not count as sales (NotSalesStatuses) are left out.
 // One walk of the (type, day) index over the range, summed in memory: a view over two years of a
 // large store groups about as fast as it reads, where the engine would sort every line first.
 // Groups come in the engine's order for GROUP BY name COLLATE NOCASE [, ContactNo1]: a missing name

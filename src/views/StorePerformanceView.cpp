@@ -1,5 +1,6 @@
 #include "StorePerformanceView.h"
 
+#include "NotSalesStatuses.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -148,7 +149,30 @@ QString StorePerformanceView::changeText(double current, double previous) {
     return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("-")) + number + QStringLiteral(" %");
 }
 
+GridRows StorePerformanceView::salesByStatus(const QDate& from, const QDate& to,
+                                             const NotSalesStatuses& notSales) {
+    // Statuses group as My Orders groups them, without regard to case; of several spellings the first in
+    // binary order is shown (NotSalesStatuses::present lists the same one).
+    Recordset rs = m_db.openRecordset(
+        QStringLiteral("SELECT Min(SubType) AS s, Count(DISTINCT VchNo), Sum(BasicAmount) FROM Inventory"
+                       " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
+                       " GROUP BY SubType COLLATE NOCASE ORDER BY s COLLATE NOCASE"),
+        {from, to});
+    GridRows rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        QString status = nameText(rs.value(0));
+        if (!rs.value(0).isNull() && notSales.contains(status))
+            status += QString::fromUtf16(notCountedSuffix);
+        rows.appendRow({status, quantityText(rs.value(1)), amountText(rs.value(2))},
+                       {qQNaN(), qQNaN(), valueAsNumber(rs.value(2))});
+    }
+    return rows;
+}
+
 StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& to) {
+    // The figures, the charts and the sales by status see one state of the file.
+    const ReadTransaction reading(m_db);
+    const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
     StorePerformance p;
     p.from = from;
     p.to = to;
@@ -168,9 +192,10 @@ StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& t
         // statement per chart: each grouping is summed here in the order the engine would add the lines.
         Statement rows = m_db.prepare(
             QStringLiteral("SELECT \"Date\", VchNo, ItemName, ItemGroupName, Qty, BasicAmount FROM Inventory"
-                           " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
-                           " ORDER BY \"Date\""));
+                           " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'") +
+            notSales.condition(3) + QStringLiteral(" ORDER BY \"Date\""));
         rows.bindAll({p.previousFrom, to});
+        notSales.bind(rows, 3);
         enum { Date, VchNo, Item, Group, Qty, Amount };
         QByteArray dayText;
         qint64 slot = -1; // the day's place: previous period's days first, then the range's
@@ -248,6 +273,8 @@ StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& t
     };
     p.averageBill = figure(average(p.totalSales.value, bills), average(p.totalSales.previous, previousBills));
     p.itemsSold = figure(numberToText(current.qty), numberToText(previous.qty));
+    if (dayCount > 0)
+        p.salesByStatus = salesByStatus(from, to, notSales);
     return p;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "GridColumn.h"
 #include "ViewTexts.h"
 
 namespace orvane {
 
 class Database;
+class NotSalesStatuses;
 
 // One bar or point of a chart: what it stands for and its figure, as text the way the sales grids write it
 // ("0.00" for amounts, NumberToText for counts and quantities) and as the number that text reads.
@@ -52,6 +54,10 @@ struct StorePerformance {
     PerformanceFigure averageBill; // total sales as shown ÷ bills, "0.00"; "0.00" without bills
     PerformanceFigure itemsSold;   // summed quantity
 
+    // Orders (distinct order numbers) and the amount summed ("0.00") per status over the range, by status.
+    // Every status is listed, those not counted as sales too: their name ends in " (not counted)".
+    GridRows salesByStatus;
+
     // No order line in the range (the previous period may still have some).
     bool hasSales = false;
 };
@@ -60,7 +66,12 @@ struct StorePerformance {
 // those of the sales grids: a day's amount equals Date Wise Sales' cell, a group's Group Wise Sales' cell,
 // an item's Item Wise Sales' cell; names group without regard to case. Total sales is the range's amount
 // summed and rounded once; bills and items sold are the Dashboard's "No. of Bills" and "Total Item Qty".
+// Lines of a status the owner does not count as sales (NotSalesStatuses) are left out of every figure
+// and chart; only the sales by status show them.
 class StorePerformanceView {
+    using Align = GridColumn::Align;
+    using Type = GridColumn::Type;
+
 public:
     explicit StorePerformanceView(Database& db) : m_db(db) {}
 
@@ -70,10 +81,17 @@ public:
     // "—" when previous is 0.
     static QString changeText(double current, double previous);
 
+    static constexpr GridColumn statusColumns[] = {{u"Status", 1900},
+                                                   {u"Orders", 700, Align::Center, Type::Number},
+                                                   {u"Sales", 1100, Align::Right, Type::Amount}};
+    static constexpr const char16_t* notCountedSuffix = u" (not counted)";
+
     static constexpr int shownGroups = 10;
     static constexpr int shownItems = 10;
 
 private:
+    GridRows salesByStatus(const QDate& from, const QDate& to, const NotSalesStatuses& notSales);
+
     Database& m_db;
 };
 

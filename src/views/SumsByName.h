@@ -7,7 +7,8 @@ namespace orvane {
 class Database;
 
 // Quantity and amount of the range's order lines summed per value of one name field (ItemName,
-// ItemGroupName or FarmerName): rows of name, quantity text, amount text.
+// ItemGroupName or FarmerName): rows of name, quantity text, amount text. Only lines counted as sales
+// (groupOrderLines) are summed.
 enum class SumsOrder {
     ByName,              // ascending name
     ByQuantityDescending // largest summed quantity first, equal sums by name

@@ -1,6 +1,7 @@
 #include "TopCustomersView.h"
 
 #include "LineGroups.h"
+#include "NotSalesStatuses.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -21,9 +22,12 @@ GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate&
             return !a.amount.isNull() && b.amount.isNull();
         return a.amount.number() > b.amount.number();
     });
+    // A visit is a counted order: an order of a status that is not a sale is no visit either.
+    const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
     Statement lastVisit = m_db.prepare(
         QStringLiteral("SELECT \"Date\" FROM Inventory WHERE ContactNo1 = ?1 AND TransactionType = 'Order'"
-                       " AND \"Date\" IS NOT NULL ORDER BY \"Date\" DESC LIMIT 1"));
+                       " AND \"Date\" IS NOT NULL") +
+        notSales.condition(2) + QStringLiteral(" ORDER BY \"Date\" DESC LIMIT 1"));
     GridRows rows;
     for (const LineGroup& customer : customers) {
         QStringList row{nameText(customer.name),
@@ -35,6 +39,7 @@ GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate&
                         QString()};
         lastVisit.reset();
         lastVisit.bind(1, customer.contact.isNull() ? QVariant(QString()) : customer.contact);
+        notSales.bind(lastVisit, 2);
         if (lastVisit.step()) {
             const QDate last = toDate(lastVisit.column(0));
             if (last.isValid()) {

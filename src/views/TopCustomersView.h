@@ -10,7 +10,8 @@ class Database;
 // Top Customers: one row per customer name and contact number among the range's order lines:
 // name, contact, orders (distinct order numbers), quantity, amount, last visit ("dd-MM-yyyy") and days since
 // it. The last visit is the latest order day of that contact number in the whole local copy, not only the
-// range; a contact without any order day leaves both cells empty. Rows come largest amount first.
+// range; a contact without any order day leaves both cells empty. Rows come largest amount first. Orders
+// of a status the owner does not count as sales (NotSalesStatuses) count nowhere, the last visit included.
 class TopCustomersView {
     using Align = GridColumn::Align;
     using Type = GridColumn::Type;

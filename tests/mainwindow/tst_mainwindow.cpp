@@ -244,12 +244,16 @@ private slots:
         QTest::addColumn<QStringList>("ok");
         QTest::addColumn<QStringList>("refresh");
         const QStringList orders{u"GetQueryMyOrder"_qs, u"GetLoadGrid1"_qs};
-        QTest::newRow("0") << 0 << QStringList{u"GetLoadGrid0"_qs, u"GetLoadGrid01"_qs, u"GetLoadGrid02"_qs}
-                           << orders;
+        // A panel of sales figures loads again after the orders come down.
+        const QStringList dashboard{u"GetLoadGrid0"_qs, u"GetLoadGrid01"_qs, u"GetLoadGrid02"_qs};
+        QTest::newRow("0") << 0 << dashboard << orders + dashboard;
         QTest::newRow("1") << 1 << QStringList{u"GetLoadGrid1"_qs} << orders;
-        QTest::newRow("2") << 2 << QStringList{u"GetLoadGrid2"_qs} << orders;
-        QTest::newRow("3") << 3 << QStringList{u"GetLoadGrid3"_qs} << orders;
-        QTest::newRow("4") << 4 << QStringList{u"GetLoadGrid4"_qs} << orders;
+        QTest::newRow("2") << 2 << QStringList{u"GetLoadGrid2"_qs}
+                           << orders + QStringList{u"GetLoadGrid2"_qs};
+        QTest::newRow("3") << 3 << QStringList{u"GetLoadGrid3"_qs}
+                           << orders + QStringList{u"GetLoadGrid3"_qs};
+        QTest::newRow("4") << 4 << QStringList{u"GetLoadGrid4"_qs}
+                           << orders + QStringList{u"GetLoadGrid4"_qs};
         QTest::newRow("5") << 5 << QStringList{u"GetLoadAllItems"_qs}
                            << QStringList{u"GetQueryItems"_qs, u"GetLoadAllItems"_qs};
         QTest::newRow("6") << 6 << QStringList{u"GetLoadAllItemGroup"_qs}
@@ -260,7 +264,8 @@ private slots:
                            << QStringList{u"GetQueryMyOrder"_qs, u"GetLoadGrid1"_qs,
                                           u"GetLoadPerformance"_qs};
         QTest::newRow("10") << 10 << QStringList{u"GetLoadGrid10"_qs} << orders;
-        QTest::newRow("11") << 11 << QStringList{u"GetLoadGrid11"_qs} << orders;
+        QTest::newRow("11") << 11 << QStringList{u"GetLoadGrid11"_qs}
+                            << orders + QStringList{u"GetLoadGrid11"_qs};
         QTest::newRow("12") << 12 << QStringList{} << orders;
     }
     void okAndRefresh_callWhatTheTablesSay() {
@@ -299,6 +304,48 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
         QCOMPARE(window->selectedEntry(), 11);
         QCOMPARE(m.ran, QStringList{u"GetLoadGrid11"_qs});
+    }
+
+    // One letter per control: every side-bar entry, date-bar control and panel button has an access key
+    // no other has, and Alt with it selects that entry.
+    void accessKeys_areDistinctAndEachSelectsItsEntry() {
+        auto window = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QHash<QChar, QString> owners;
+        auto keyOf = [](const QString& text) {
+            const qsizetype amp = text.indexOf(u'&');
+            return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toUpper() : QChar();
+        };
+        QList<QString> texts;
+        for (const FlatButton* entry : window->cmdSideBar)
+            texts << entry->text();
+        for (const auto* button : window->fraCreateAccount->findChildren<FlatButton*>())
+            texts << button->text();
+        for (const auto* label : window->fraCreateAccount->findChildren<QLabel*>())
+            if (label->buddy())
+                texts << label->text();
+        // A panel's own buttons show beside both bars, so they keep off the bars' letters too (a panel's
+        // buttons of one action, such as its two Apply, may share theirs).
+        QSet<QString> panelButtons;
+        for (int entry = 0; entry < 13; ++entry)
+            if (const Panel* panel = window->panelOf(entry))
+                for (const auto* button : panel->findChildren<QAbstractButton*>())
+                    if (button->text().contains(u'&'))
+                        panelButtons.insert(button->text());
+        QVERIFY(!panelButtons.isEmpty());
+        texts << panelButtons.values();
+        for (const QString& text : texts) {
+            const QChar key = keyOf(text);
+            QVERIFY2(!key.isNull(), qPrintable(text + u" has no access key"_qs));
+            QVERIFY2(!owners.contains(key),
+                     qPrintable(text + u" shares its key with "_qs + owners.value(key)));
+            owners.insert(key, text);
+        }
+        for (int entry = 12; entry >= 0; --entry) {
+            const QChar key = keyOf(window->cmdSideBar[entry]->text());
+            QTest::keyClick(window.get(), Qt::Key(Qt::Key_A + (key.unicode() - u'A')), Qt::AltModifier);
+            QCOMPARE(window->selectedEntry(), entry);
+        }
     }
 
     void gridColumnLoad1_givesTheDesignedSettings() {

@@ -131,6 +131,31 @@ private slots:
         QCOMPARE(s.pushEndpoint, u"https://127.0.0.1:1/fcm/send");
     }
 
+    void downloadAtSignIn_isOffUnlessSaidYes_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("absent") << QByteArray() << false;
+        QTest::newRow("1") << QByteArray("DownloadAtSignIn=1") << true;
+        QTest::newRow("True") << QByteArray("DownloadAtSignIn = True") << true;
+        QTest::newRow("yes") << QByteArray("DownloadAtSignIn=yes") << true;
+        QTest::newRow("on") << QByteArray("downloadatsignin=ON") << true;
+        QTest::newRow("0") << QByteArray("DownloadAtSignIn=0") << false;
+        QTest::newRow("no") << QByteArray("DownloadAtSignIn=no") << false;
+        QTest::newRow("empty") << QByteArray("DownloadAtSignIn=") << false;
+        QTest::newRow("unreadable") << QByteArray("DownloadAtSignIn=sometimes") << false;
+    }
+    void downloadAtSignIn_isOffUnlessSaidYes() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, on);
+        QTemporaryDir dir;
+        const QString ini = settingsPathIn(dir.path());
+        writeFile(ini, "ServiceHost=h\nDbPassword=p\nFcmServerKey=k\n" + line + "\n");
+        QCOMPARE(Settings::load(ini, emptyEnv()).downloadAtSignIn, on);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ORVANE_DOWNLOADATSIGNIN"), on ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(Settings::load(ini, env).downloadAtSignIn, !on);
+    }
+
     void missingSetting_namesItAndShowsNoSecret_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("missing");

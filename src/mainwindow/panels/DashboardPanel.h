@@ -16,6 +16,8 @@ public:
     DashboardPanel(QWidget* parent, PanelContext context);
 
     void load() override;
+    // Figures left on screen after a download would no longer match the copy.
+    bool reloadsAfterOrders() const override { return true; }
 
     void GetLoadGrid0();
     void GetLoadGrid01();

@@ -48,7 +48,7 @@ NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
     txtBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     placeTwips(txtBody, 480, 2100, 7320, 2385);
     buildLengthRow(NotificationBox::Message, 4500);
-    cmdSend = named(makeFlatButton(this, QStringLiteral("&Send Notifications all APP Users"), 1800, 4860,
+    cmdSend = named(makeFlatButton(this, QStringLiteral("Send Notifications a&ll APP Users"), 1800, 4860,
                                    4215, 495, calibri(12, true), colours::dark(), colours::white()),
                     "cmdSend");
     txtTitleID = named(makeTextBox(this, 480, 5520, 1680, 465, calibri(12, true)), "txtTitleID");

@@ -59,7 +59,7 @@ OrderAmountsPanel::OrderAmountsPanel(QWidget* parent, PanelContext context)
                           colours::white(), colours::orange());
     txtOrderAmt = named(makeTextBox(this, 4080, 1080, 3615, 495, boxFont), "txtOrderAmt");
     txtOrderAmt->setAlignment(Qt::AlignCenter);
-    cmdUpdate1 = named(makeFlatButton(this, QStringLiteral("&Apply"), 4080, 1800, 1680, 555, buttonFont,
+    cmdUpdate1 = named(makeFlatButton(this, QStringLiteral("Appl&y"), 4080, 1800, 1680, 555, buttonFont,
                                       colours::dark(), colours::white()),
                        "cmdUpdate1");
 
@@ -71,7 +71,7 @@ OrderAmountsPanel::OrderAmountsPanel(QWidget* parent, PanelContext context)
                           colours::white(), colours::orange());
     txtCharges = named(makeTextBox(this, 4080, 4200, 3615, 495, boxFont), "txtCharges");
     txtCharges->setAlignment(Qt::AlignCenter);
-    cmdUpdate2 = named(makeFlatButton(this, QStringLiteral("&Apply"), 4080, 4920, 1680, 555, buttonFont,
+    cmdUpdate2 = named(makeFlatButton(this, QStringLiteral("Appl&y"), 4080, 4920, 1680, 555, buttonFont,
                                       colours::dark(), colours::white()),
                        "cmdUpdate2");
 

@@ -24,6 +24,8 @@ public:
     SalesViewPanel(QWidget* parent, PanelContext context, View view);
 
     void load() override;
+    // Figures left on screen after a download would no longer match the copy.
+    bool reloadsAfterOrders() const override { return true; }
     LynxGrid* grid() const override { return m_grid; }
 
     // GetLoadGrid2, 3, 4 or 11.

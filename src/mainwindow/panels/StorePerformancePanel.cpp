@@ -1,9 +1,13 @@
 #include "StorePerformancePanel.h"
 
 #include "ErrorBox.h"
+#include "PanelParts.h"
+#include "mainwindow/GridFill.h"
 #include "mainwindow/PerformanceCharts.h"
 #include "mainwindow/PerformancePalette.h"
 #include "platform/widgets/FormLayout.h"
+#include "platform/widgets/LynxGrid.h"
+#include "startup/StoreProfile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +25,11 @@ constexpr double contentWidth = 16535;
 constexpr double figuresHeight = 1080;
 constexpr double chartsTop = contentTop + figuresHeight + 120;
 constexpr double chartsHeight = 9375 - 240 - chartsTop;
+// The orders by status stand in a column right of the charts.
+constexpr double statusWidth = 4200;
+constexpr double chartsWidth = contentWidth - statusWidth - 120;
+constexpr double statusLeft = contentLeft + chartsWidth + 120;
+constexpr double statusHeadingHeight = 360;
 
 QLabel* label(QWidget* parent, const QFont& font, const QColor& colour) {
     auto* l = new QLabel(parent);
@@ -66,7 +75,25 @@ StorePerformancePanel::StorePerformancePanel(QWidget* parent, PanelContext conte
     }
 
     m_charts = new PerformanceCharts(this);
-    placeTwips(m_charts, contentLeft, chartsTop, contentWidth, chartsHeight);
+    placeTwips(m_charts, contentLeft, chartsTop, chartsWidth, chartsHeight);
+
+    QLabel* statusHeading = label(this, palette::font(12, true), palette::text());
+    statusHeading->setText(QStringLiteral("Orders by status"));
+    placeTwips(statusHeading, statusLeft, chartsTop, statusWidth, statusHeadingHeight);
+    m_statusGrid = makeGrid(this, statusLeft, chartsTop + statusHeadingHeight, statusWidth,
+                            chartsHeight - statusHeadingHeight, QStringLiteral("GridStatus"));
+    m_statusGrid->setRowNumbers(true);
+    addColumns(*m_statusGrid, StorePerformanceView::statusColumns);
+    finishColumns(*m_statusGrid);
+    m_statusGrid->setExportInfoProvider([this] {
+        LynxGridExportInfo info;
+        info.title = QStringLiteral("Orders by Status");
+        info.storeName =
+            m_context.profile.appName.isEmpty() ? m_context.profile.companyName : m_context.profile.appName;
+        info.from = m_shown.from;
+        info.to = m_shown.to;
+        return info;
+    });
 }
 
 void StorePerformancePanel::load() {
@@ -87,6 +114,7 @@ void StorePerformancePanel::recompute(const QDate& from, const QDate& to) {
                               figures[i]->previousText + QLatin1Char(')'));
     }
     m_charts->show(m_shown);
+    fillGrid(*m_statusGrid, m_shown.salesByStatus);
 }
 
 } // namespace orvane

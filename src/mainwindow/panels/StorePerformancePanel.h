@@ -12,7 +12,8 @@ namespace orvane {
 class PerformanceCharts;
 
 // fra9, Store Performance: four figures of the date range with their change against the previous period,
-// above the four charts. Everything comes from the local copy; nothing is downloaded here.
+// above the four charts, and beside them the range's orders and sales by status (GridStatus). Everything
+// comes from the local copy; nothing is downloaded here.
 class StorePerformancePanel : public Panel {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
 
     const StorePerformance& shown() const { return m_shown; }
     PerformanceCharts* charts() const { return m_charts; }
+    LynxGrid* statusGrid() const { return m_statusGrid; }
 
     enum Figure { TotalSales, Bills, AverageBill, ItemsSold };
     QLabel* figureValue(Figure which) const { return m_values.at(which); }
@@ -40,6 +42,7 @@ private:
     std::array<QLabel*, 4> m_values{};
     std::array<QLabel*, 4> m_changes{};
     PerformanceCharts* m_charts = nullptr;
+    LynxGrid* m_statusGrid = nullptr;
 };
 
 } // namespace orvane
