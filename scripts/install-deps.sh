@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the program, its tools and its tests need. Shared by run.sh and test.sh;
-# with --tests also what only the tests use, with --fuzz what the fuzz targets use (scripts/fuzz.sh).
+# with --tests also what only the tests and the package check use, with --fuzz what the fuzz targets use
+# (scripts/fuzz.sh).
 set -euo pipefail
 
 packages=(
@@ -17,7 +18,9 @@ packages=(
 for arg in "$@"; do
     case "$arg" in
         # pdftotext and pdfinfo read back the printed lists; unzip reads back the Excel workbooks.
-        --tests) packages+=(poppler-utils unzip) ;;
+        # dpkg-dev (dpkg-shlibdeps) and file give the package its library dependencies; lintian,
+        # desktop-file-utils and appstream check the package, its menu entry and its metainfo.
+        --tests) packages+=(poppler-utils unzip dpkg-dev file lintian desktop-file-utils appstream) ;;
         # The fuzz targets: clang with its fuzzer and sanitizer runtimes, llvm-symbolizer for stacks.
         --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
     esac

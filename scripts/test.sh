@@ -14,4 +14,7 @@ ctest --preset "$preset" -j"$(nproc)"
 # The ci preset also runs clang-tidy over the files changed since main (scripts/tidy.sh --all: every file).
 if [ "$preset" = ci ]; then
     scripts/tidy.sh "$build_dir"
+    scripts/package-check.sh "$build_dir"
+    # Each libFuzzer target for a minute; an input that fails becomes a regression case of the tests.
+    scripts/fuzz.sh 60
 fi

@@ -5,8 +5,10 @@
 #include "startup/Startup.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 using namespace orvane;
 
@@ -18,11 +20,48 @@ int fail(const QString& message) {
     return 1;
 }
 
+// --help and --version answer on a terminal without a display (a package check, a support call), so they
+// are read before QApplication, which needs a windowing system. The arguments are only parsed here: Qt's
+// own options (-platform, -style) are QApplication's to take, so an option unknown here is no error.
+std::optional<int> answerCommandLine(int& argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Orvane Admin Panel: runs a store's mobile ordering app. Reads settings.ini and the encrypted\n"
+        "database file Ferrow12.mdb beside the executable; each setting can be overridden by the\n"
+        "environment variable ORVANE_<KEY>. Qt's own options (-platform, -style) are taken as well."));
+    // Not addHelpOption(): its --help-all would list Qt's options, which only a QApplication knows.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.parse(arguments);
+    if (!parser.isSet(help) && !parser.isSet(version)) {
+        return std::nullopt;
+    }
+    // The help text names the executable, which Qt learns from an application object.
+    const QCoreApplication core(argc, argv);
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+    } else {
+        std::printf("orvane-admin %s\n", ORVANE_VERSION);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv)) {
+        return *answered;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Admin Panel"));
+    // Ties the window to its menu entry (Wayland finds the icon and name through it).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.AdminPanel"));
 
     StartupResult store;
     try {
