@@ -152,16 +152,19 @@ QString StorePerformanceView::changeText(double current, double previous) {
 GridRows StorePerformanceView::salesByStatus(const QDate& from, const QDate& to,
                                              const NotSalesStatuses& notSales) {
     // Statuses group as My Orders groups them, without regard to case; of several spellings the first in
-    // binary order is shown (NotSalesStatuses::present lists the same one).
+    // binary order is shown (NotSalesStatuses::present lists the same one). Lines without a status (none
+    // sent, or blank) are one row, named so; they always count as sales.
     Recordset rs = m_db.openRecordset(
-        QStringLiteral("SELECT Min(SubType) AS s, Count(DISTINCT VchNo), Sum(BasicAmount) FROM Inventory"
-                       " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
-                       " GROUP BY SubType COLLATE NOCASE ORDER BY s COLLATE NOCASE"),
+        QStringLiteral("SELECT Min(IfNull(SubType, '')) AS s, Count(DISTINCT VchNo), Sum(BasicAmount)"
+                       " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
+                       " GROUP BY IfNull(SubType, '') COLLATE NOCASE ORDER BY s COLLATE NOCASE"),
         {from, to});
     GridRows rows;
     for (; !rs.eof(); rs.moveNext()) {
         QString status = nameText(rs.value(0));
-        if (!rs.value(0).isNull() && notSales.contains(status))
+        if (status.isEmpty())
+            status = QString::fromUtf16(noStatusText);
+        else if (notSales.contains(status))
             status += QString::fromUtf16(notCountedSuffix);
         rows.appendRow({status, quantityText(rs.value(1)), amountText(rs.value(2))},
                        {qQNaN(), qQNaN(), valueAsNumber(rs.value(2))});

@@ -81,10 +81,11 @@ public:
     // "—" when previous is 0.
     static QString changeText(double current, double previous);
 
-    static constexpr GridColumn statusColumns[] = {{u"Status", 1900},
-                                                   {u"Orders", 700, Align::Center, Type::Number},
+    static constexpr GridColumn statusColumns[] = {{u"Status", 1700},
+                                                   {u"Orders", 900, Align::Center, Type::Number},
                                                    {u"Sales", 1100, Align::Right, Type::Amount}};
     static constexpr const char16_t* notCountedSuffix = u" (not counted)";
+    static constexpr const char16_t* noStatusText = u"(no status)";
 
     static constexpr int shownGroups = 10;
     static constexpr int shownItems = 10;

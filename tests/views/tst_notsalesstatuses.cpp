@@ -204,12 +204,13 @@ private slots:
     void storePerformance_salesByStatus_listsEveryStatusAndFlagsThoseNotCounted() {
         TestDatabase t;
         addLines(t.db(), sampleLines());
-        const QStringList unmarked{s(u"|1|10.00"), s(u"Cancelled|2|125.27"), s(u"Delivered|3|135.80"),
-                                   s(u"Returned|1|30.00"), s(u"Won't deliver|1|7.25")};
+        const QStringList unmarked{s(u"(no status)|1|10.00"), s(u"Cancelled|2|125.27"),
+                                   s(u"Delivered|3|135.80"), s(u"Returned|1|30.00"),
+                                   s(u"Won't deliver|1|7.25")};
         QCOMPARE(joined(StorePerformanceView(t.db()).compute(kFrom, kTo).salesByStatus), unmarked);
         NotSalesStatuses::save(t.db(), {s(u"cancelled"), s(u"Returned")});
         const GridRows rows = StorePerformanceView(t.db()).compute(kFrom, kTo).salesByStatus;
-        QCOMPARE(joined(rows), (QStringList{s(u"|1|10.00"), s(u"Cancelled (not counted)|2|125.27"),
+        QCOMPARE(joined(rows), (QStringList{s(u"(no status)|1|10.00"), s(u"Cancelled (not counted)|2|125.27"),
                                             s(u"Delivered|3|135.80"), s(u"Returned (not counted)|1|30.00"),
                                             s(u"Won't deliver|1|7.25")}));
         // The sales are exact sums: the column adds up to every order line of the range.
@@ -276,6 +277,9 @@ private slots:
         QCOMPARE(NotSalesStatuses::present(t.db()), QStringList{s(u"Delivered")});
         QCOMPARE(NotSalesStatuses::choices(t.db()),
                  (QStringList{s(u"Abandoned"), s(u"Delivered"), s(u"Lost")}));
+        // Lines without a status, none sent or blank, are one row of the sales by status.
+        QCOMPARE(joined(StorePerformanceView(t.db()).compute(kFrom, kFrom).salesByStatus),
+                 (QStringList{s(u"(no status)|2|10.00"), s(u"Delivered|1|5.00")}));
     }
 
     // The condition names the statuses only as parameters, whatever they hold.
