@@ -27,7 +27,7 @@ const char* const sideBarCaptions[13] = {
 } // namespace
 
 void frmAccounts::buildTopBar() {
-    Frame2 = makeFrame(this, -360, 0, 21015, 600, colours::paleBlue());
+    Frame2 = makeFrame(m_canvas, -360, 0, 21015, 600, colours::paleBlue());
     lblUserName = makeLabel(Frame2, QString(), 600, 60, 6015, 495, calibri(20.25, true));
     lblFirmName = makeLabel(Frame2, QString(), 6120, 60, 7170, 495, calibri(20.25, true));
     lblFirmName->hide();
@@ -40,7 +40,7 @@ void frmAccounts::buildTopBar() {
 }
 
 void frmAccounts::buildSideBar() {
-    Frame3 = makeFrame(this, 0, 600, 2775, 10215, colours::dark());
+    Frame3 = makeFrame(m_canvas, 0, 600, 2775, 10215, colours::dark());
     Label1 =
         makeLabel(Frame3, QString(), 0, 0, 2775, 615, calibri(8.25), colours::orange(), colours::orange());
     Label2 = makeLabel(Frame3, QStringLiteral("Orvane V.1"), 480, 120, 0, 0, calibri(15.75, true),
@@ -63,7 +63,7 @@ void frmAccounts::buildSideBar() {
 }
 
 void frmAccounts::buildDateBar() {
-    fraCreateAccount = makeFrame(this, 2760, 600, 19800, 615, colours::grey());
+    fraCreateAccount = makeFrame(m_canvas, 2760, 600, 19800, 615, colours::grey());
     Label9 = makeLabel(fraCreateAccount, QStringLiteral("From"), 840, 172, 0, 0, calibri(11.25, true),
                        colours::white());
     dtpFromDate = new DatePicker(fraCreateAccount);

@@ -26,9 +26,13 @@
 #include "startup/Settings.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 
@@ -54,10 +58,27 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     setPalette(palette);
     setAutoFillBackground(true);
 
+    // Everything stands on a canvas in a scroll area: the canvas takes the window's size, never less than
+    // the designed layout, so a small screen scrolls to every control instead of cutting the right edge off.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrollCanvas"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_canvas = new QWidget;
+    m_canvas->setObjectName(QStringLiteral("canvas"));
+    m_canvas->setPalette(palette);
+    m_canvas->setAutoFillBackground(true);
+    m_scroll->setWidget(m_canvas);
+    layout->addWidget(m_scroll);
+
     buildPanels();
     buildTopBar();
     buildSideBar();
     buildDateBar();
+    keepDesignedSizes();
+    m_canvas->installEventFilter(this);
     connectEvents();
     connectDatePresets();
     setGridExportInfo();
@@ -75,19 +96,20 @@ void frmAccounts::buildPanels() {
                                [this] { return dtpFromDate->date(); },
                                [this] { return dtpToDate->date(); },
                                [this](QDate day) { return includeDayInRange(day); }};
-    addPanel(0, new DashboardPanel(this, context));
-    addPanel(1, m_orders = new OrdersPanel(this, context));
-    addPanel(2, new SalesViewPanel(this, context, SalesViewPanel::itemWise()));
-    addPanel(3, new SalesViewPanel(this, context, SalesViewPanel::groupWise()));
-    addPanel(4, new SalesViewPanel(this, context, SalesViewPanel::dateWise()));
-    addPanel(5, new ManageListPanel(this, context, ManageListPanel::items()));
-    addPanel(6, new ManageListPanel(this, context, ManageListPanel::itemGroups()));
-    addPanel(7, new ColumnsOnlyPanel(this, context, ColumnsOnlyPanel::offerBanners()));
-    addPanel(8, new ColumnsOnlyPanel(this, context, ColumnsOnlyPanel::feedbacks()));
-    addPanel(11, new SalesViewPanel(this, context, SalesViewPanel::topCustomers()));
-    addPanel(10, new NotificationsPanel(this, context));
-    addPanel(12, new OrderAmountsPanel(this, context));
-    addPanel(9, new StorePerformancePanel(this, context));
+    QWidget* const c = m_canvas;
+    addPanel(0, new DashboardPanel(c, context));
+    addPanel(1, m_orders = new OrdersPanel(c, context));
+    addPanel(2, new SalesViewPanel(c, context, SalesViewPanel::itemWise()));
+    addPanel(3, new SalesViewPanel(c, context, SalesViewPanel::groupWise()));
+    addPanel(4, new SalesViewPanel(c, context, SalesViewPanel::dateWise()));
+    addPanel(5, new ManageListPanel(c, context, ManageListPanel::items()));
+    addPanel(6, new ManageListPanel(c, context, ManageListPanel::itemGroups()));
+    addPanel(7, new ColumnsOnlyPanel(c, context, ColumnsOnlyPanel::offerBanners()));
+    addPanel(8, new ColumnsOnlyPanel(c, context, ColumnsOnlyPanel::feedbacks()));
+    addPanel(11, new SalesViewPanel(c, context, SalesViewPanel::topCustomers()));
+    addPanel(10, new NotificationsPanel(c, context));
+    addPanel(12, new OrderAmountsPanel(c, context));
+    addPanel(9, new StorePerformancePanel(c, context));
 }
 
 void frmAccounts::addPanel(int entry, Panel* panel) {
@@ -239,6 +261,45 @@ void frmAccounts::showOnly(QFrame* panel) {
             other->hide();
 }
 
+void frmAccounts::keepDesignedSizes() {
+    // The canvas is never smaller than the designed layout's controls stand: the side bar, the Dashboard
+    // under the bars, the clock at the date bar's right. The bars' own frames are stretched to the canvas.
+    const QRect clock(lblTime->mapTo(m_canvas, QPoint(0, 0)), lblTime->size());
+    int height = Frame3->geometry().bottom() + 1;
+    for (const Panel* panel : m_panels)
+        if (panel)
+            height = std::max(height, Frame2->height() + fraCreateAccount->height() + panel->height());
+    m_canvas->setMinimumSize(std::max(clock.right() + 1, Frame3->width() + twips(Panel::widthTwips)), height);
+}
+
+bool frmAccounts::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas && event->type() == QEvent::Resize)
+        fitToCanvas();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmAccounts::fitToCanvas() {
+    // The bars run to the canvas's edges (their controls keep their places); the panel in view fills the
+    // rest.
+    const QSize canvas = m_canvas->size();
+    Frame2->resize(canvas.width() - Frame2->x(), Frame2->height());
+    fraCreateAccount->resize(canvas.width() - fraCreateAccount->x(), fraCreateAccount->height());
+    Frame3->resize(Frame3->width(), canvas.height() - Frame3->y());
+    fitPanel(selectedEntry());
+}
+
+void frmAccounts::fitPanel(int entry) {
+    Panel* panel = panelOf(entry);
+    if (!panel)
+        return;
+    panel->resize(m_canvas->width() - panel->x(), m_canvas->height() - panel->y());
+    if (LynxGrid* grid = panel->grid()) {
+        grid->resize(entry == 10 ? twips(9600) : panel->width() - twips(1000), panel->height() - twips(1900));
+        grid->ColForceFit();
+    }
+    panel->fitContents();
+}
+
 void frmAccounts::GetButtonValue() {
     const int entry = selectedEntry();
     Panel* panel = panelOf(entry);
@@ -250,14 +311,10 @@ void frmAccounts::GetButtonValue() {
         panel->move(w, h);
     } else {
         panel->move(w - twips(120), h - twips(140));
-        if (LynxGrid* grid = panel->grid()) {
-            grid->resize(entry == 10 ? twips(9600) : panel->width() - twips(1000),
-                         panel->height() - twips(1900));
-            grid->ColForceFit();
-        }
         if (panel->sitsBehindBars())
             panel->lower();
     }
+    fitPanel(entry);
     showOnly(panel);
     putRangeInOrder();
     panel->load();

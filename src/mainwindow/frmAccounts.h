@@ -12,6 +12,7 @@
 
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QTimer;
 
 namespace orvane {
@@ -71,6 +72,11 @@ public:
     Panel* panelOf(int entry) const;
     LynxGrid* gridOf(int entry) const;
 
+    // What the bars and panels stand on, inside a scroll area: the window's size, never below the
+    // designed layout's.
+    QWidget* canvas() const { return m_canvas; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
     // Top bar.
     QFrame* Frame2 = nullptr;
     QLabel* lblUserName = nullptr;
@@ -98,7 +104,13 @@ public:
     FlatButton* cmdRefresh = nullptr;
     QLabel* lblTime = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void keepDesignedSizes();
+    void fitToCanvas();
+    void fitPanel(int entry);
     void buildPanels();
     void addPanel(int entry, Panel* panel);
     void buildTopBar();
@@ -113,6 +125,8 @@ private:
     Database& m_db;
     const Settings& m_settings;
     const StoreProfile m_profile;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_canvas = nullptr;
     std::unique_ptr<BusyIndicator> m_busy;
     // A damaged file's first error becomes the offer to repair it.
     std::unique_ptr<DamagedFileOffer> m_damagedFileOffer;

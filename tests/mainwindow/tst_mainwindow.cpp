@@ -170,7 +170,7 @@ private slots:
             QCOMPARE(grid->ItemCount(), 0);
             QVERIFY(grid->ColumnCount() > 0);
             // Sent to the back: the side bar and the date bar cover its strips.
-            QVERIFY(window->children().indexOf(panel) < window->children().indexOf(window->Frame3));
+            QVERIFY(window->canvas()->children().indexOf(panel) < window->canvas()->children().indexOf(window->Frame3));
         }
     }
 

@@ -157,7 +157,7 @@ private slots:
             if (QFrame* other = window->panelOf(i); other && other != panel)
                 QVERIFY2(!other->isVisible(), qPrintable(other->objectName()));
         // Behind the side bar and the date bar, as fra1 is.
-        QVERIFY(window->children().indexOf(panel) < window->children().indexOf(window->Frame3));
+        QVERIFY(window->canvas()->children().indexOf(panel) < window->canvas()->children().indexOf(window->Frame3));
         // Today is 14-05-2026 in both pickers.
         compareCharts(*storePerformance(*window),
                       StorePerformanceView(m.store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)));

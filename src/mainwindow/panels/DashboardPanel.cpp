@@ -36,6 +36,8 @@ DashboardPanel::DashboardPanel(QWidget* parent, PanelContext context)
         addColumns(*grid, columns);
         finishColumns(*grid);
     }
+    // A larger window gives the three grids the room, side by side, with their figures above them.
+    stretchWithPanel({Grid0, Grid01, Grid02});
 }
 
 void DashboardPanel::load() {

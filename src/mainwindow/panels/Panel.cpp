@@ -1,6 +1,9 @@
 #include "Panel.h"
 
 #include "platform/widgets/FormLayout.h"
+#include "platform/widgets/LynxGrid.h"
+
+#include <cmath>
 
 namespace orvane {
 
@@ -16,7 +19,33 @@ Panel::Panel(QWidget* parent, PanelContext context, const QString& name, double 
     placeTwips(this, 0, 0, Panel::widthTwips, height);
     setBackColor(this, back);
     setObjectName(name);
+    // The designed size is the least a panel is given: below it the window scrolls instead.
+    setMinimumSize(size());
     hide();
+}
+
+void Panel::stretchWithPanel(const QList<QWidget*>& growing) {
+    m_designed = size();
+    m_placed.clear();
+    for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        m_placed.append({part, part->geometry(), growing.contains(part)});
+}
+
+void Panel::fitContents() {
+    if (m_placed.isEmpty() || m_designed.isEmpty())
+        return;
+    const double across = double(width()) / m_designed.width();
+    const int extraHeight = height() - m_designed.height();
+    for (const Placed& placed : std::as_const(m_placed)) {
+        if (!placed.part)
+            continue;
+        const QRect& d = placed.designed;
+        const int left = int(std::lround(d.left() * across));
+        const int right = int(std::lround((d.left() + d.width()) * across));
+        placed.part->setGeometry(left, d.top(), right - left, d.height() + (placed.grows ? extraHeight : 0));
+        if (auto* grid = qobject_cast<LynxGrid*>(placed.part.data()))
+            grid->ColForceFit();
+    }
 }
 
 void Panel::setDispatchObserver(std::function<void(const QString&)> observer) {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -49,14 +50,32 @@ public:
     // Sent behind the side bar and the date bar when shown, which cover its edges.
     virtual bool sitsBehindBars() const { return grid() != nullptr; }
 
+    // The panel at its new size (never below the designed one, its minimum): the parts marked by
+    // stretchWithPanel() spread across its width, the growing ones also down its height.
+    void fitContents();
+
     // Told the name of every procedure a panel runs, before it runs (for tests).
     static void setDispatchObserver(std::function<void(const QString&)> observer);
 
 protected:
+    // Remembers where the panel's parts stand at its designed size; from then on fitContents() stretches
+    // them: each part's left and right edges in proportion to the panel's width, and the `growing` ones
+    // (grids, charts) take the height the panel gains. A panel that never calls it keeps its parts.
+    void stretchWithPanel(const QList<QWidget*>& growing);
+
     // Runs one of the panel's procedures under its name.
     void run(const char* name, const std::function<void()>& procedure);
 
     const PanelContext m_context;
+
+private:
+    struct Placed {
+        QPointer<QWidget> part;
+        QRect designed;
+        bool grows = false;
+    };
+    QList<Placed> m_placed;
+    QSize m_designed;
 };
 
 } // namespace orvane

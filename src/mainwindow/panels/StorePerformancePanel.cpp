@@ -94,6 +94,8 @@ StorePerformancePanel::StorePerformancePanel(QWidget* parent, PanelContext conte
         info.to = m_shown.to;
         return info;
     });
+    // A larger window gives the charts and the orders by status the room; the figures spread across.
+    stretchWithPanel({m_charts, m_statusGrid});
 }
 
 void StorePerformancePanel::load() {

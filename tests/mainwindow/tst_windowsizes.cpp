@@ -1,0 +1,171 @@
+#include "SignedInWindow.h"
+#include "mainwindow/frmAccounts.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/LynxGrid.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace orvane;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString withoutAccessKey(QString text) {
+    text.replace(u"&&"_s, u"\x01"_s);
+    text.remove(u'&');
+    text.replace(u'\x01', u'&');
+    return text;
+}
+
+// A widget is shown on screen when it and every parent up to the window are visible.
+bool isShown(const QWidget* widget) {
+    return widget->isVisibleTo(widget->window()) && !widget->visibleRegion().isEmpty();
+}
+
+// The widths the texts of a shown widget need, against the width it has; `checked` counts the texts.
+QStringList cutTexts(const QWidget& root, int& checked) {
+    QStringList cut;
+    checked = 0;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (!isShown(label) || label->wordWrap() || label->text().isEmpty() ||
+            label->textFormat() == Qt::RichText)
+            continue;
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        for (const QString& line : label->text().split(QRegularExpression(u"[\r\n]"_s), Qt::SkipEmptyParts)) {
+            const QString shown = label->buddy() ? withoutAccessKey(line) : line;
+            ++checked;
+            if (metrics.horizontalAdvance(shown) > room.width() + 1)
+                cut << u"label %1 \"%2\": %3 of %4 px"_s.arg(label->objectName(), shown)
+                           .arg(metrics.horizontalAdvance(shown))
+                           .arg(room.width());
+        }
+    }
+    for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        if (!isShown(button) || button->text().isEmpty())
+            continue;
+        const QString shown = withoutAccessKey(button->text());
+        ++checked;
+        const int needs = QFontMetrics(button->font()).horizontalAdvance(shown.trimmed());
+        if (needs > button->width())
+            cut << u"button %1 \"%2\": %3 of %4 px"_s.arg(button->objectName(), shown)
+                       .arg(needs)
+                       .arg(button->width());
+    }
+    for (const LynxGrid* grid : root.findChildren<LynxGrid*>()) {
+        if (!isShown(grid))
+            continue;
+        const QHeaderView* header = grid->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) < 2)
+                continue;
+            const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+            ++checked;
+            const int needs = metrics.horizontalAdvance(caption) + 4;
+            if (needs > header->sectionSize(c))
+                cut << u"grid %1 caption \"%2\": %3 of %4 px"_s.arg(grid->objectName(), caption)
+                           .arg(needs)
+                           .arg(header->sectionSize(c));
+        }
+    }
+    return cut;
+}
+
+// Shown widgets that stand outside the canvas, which the scroll area can reach whole.
+QStringList unreachable(const frmAccounts& window) {
+    QStringList out;
+    const QRect canvas = window.canvas()->rect();
+    for (const QWidget* widget : window.canvas()->findChildren<QWidget*>()) {
+        if (!isShown(widget) || widget->parentWidget() != window.canvas())
+            continue;
+        const QRect at(widget->mapTo(window.canvas(), QPoint(0, 0)), widget->size());
+        // The header starts left of the window by design, under the side bar.
+        if (widget == window.Frame2)
+            continue;
+        if (!canvas.contains(at))
+            out << u"%1 at %2,%3 %4x%5"_s.arg(widget->objectName())
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestWindowSizes : public QObject {
+    Q_OBJECT
+
+    test::MainWindowFixture m;
+
+private slots:
+    void initTestCase() { m.start(); }
+    void init() { m.newStore(); }
+    void cleanup() { m.endStore(); }
+
+    void everyPanel_fitsAndIsReachable_data() {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(1600, 900), QSize(1920, 1080)})
+            QTest::newRow(qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height()))) << size;
+    }
+    // At each screen size (in device pixels; the run's QT_SCALE_FACTOR makes the window's own pixels
+    // fewer): every control lies where the scroll area reaches it, no text is cut, and the panel in view
+    // fills the canvas, which is never smaller than the designed layout nor than the window.
+    void everyPanel_fitsAndIsReachable() {
+        QFETCH(QSize, screen);
+        auto window = m.openWindow();
+        const qreal scale = window->devicePixelRatioF();
+        window->resize(QSize(int(screen.width() / scale), int(screen.height() / scale)));
+        QTest::qWait(20);
+        const QWidget* canvas = window->canvas();
+        const QSize viewport = window->scrollArea()->viewport()->size();
+        QCOMPARE(canvas->width(), std::max(viewport.width(), canvas->minimumWidth()));
+        QCOMPARE(canvas->height(), std::max(viewport.height(), canvas->minimumHeight()));
+        for (int entry = 0; entry < 13; ++entry) {
+            QTest::mouseClick(window->cmdSideBar[entry], Qt::LeftButton);
+            QTest::qWait(5);
+            const Panel* panel = window->panelOf(entry);
+            QVERIFY(panel);
+            QCOMPARE(panel->geometry().right(), canvas->width() - 1);
+            QCOMPARE(panel->geometry().bottom(), canvas->height() - 1);
+            const QStringList outside = unreachable(*window);
+            QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u"; "_s)));
+            int checked = 0;
+            const QStringList cut = cutTexts(*window, checked);
+            QVERIFY2(cut.isEmpty(), qPrintable(u"entry %1: "_s.arg(entry) + cut.join(u"; "_s)));
+            // The side bar, the date bar and the header at least.
+            QVERIFY2(checked > 20, qPrintable(QString::number(checked)));
+        }
+        // Below the designed size the window scrolls to its right and bottom edges.
+        const bool narrow = viewport.width() < canvas->minimumWidth();
+        QCOMPARE(window->scrollArea()->horizontalScrollBar()->maximum() > 0, narrow);
+    }
+
+    // Larger than designed, the grids and charts take the room; at the designed size all is as before.
+    void largerWindow_growsGridsAndCharts() {
+        auto window = m.openWindow();
+        window->resize(window->canvas()->minimumSize());
+        QTest::qWait(20);
+        const QSize designedGrid = window->findChild<LynxGrid*>(u"Grid0"_s)->size();
+        QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
+        const QSize designedOrders = window->gridOf(1)->size();
+        window->resize(window->canvas()->minimumSize() + QSize(400, 300));
+        QTest::qWait(20);
+        const QSize grownOrders = window->gridOf(1)->size();
+        QCOMPARE(grownOrders, designedOrders + QSize(400, 300));
+        QTest::mouseClick(window->cmdSideBar[0], Qt::LeftButton);
+        const QSize grownGrid = window->findChild<LynxGrid*>(u"Grid0"_s)->size();
+        QVERIFY(grownGrid.width() > designedGrid.width());
+        QCOMPARE(grownGrid.height(), designedGrid.height() + 300);
+    }
+};
+
+QTEST_MAIN(TestWindowSizes)
+#include "tst_windowsizes.moc"
