@@ -22,9 +22,9 @@ QString withoutAccessKey(QString text) {
     return text;
 }
 
-// A widget is shown on screen when it and every parent up to the window are visible.
+// A widget is shown when it and every parent up to the window are visible, in view or a scroll away.
 bool isShown(const QWidget* widget) {
-    return widget->isVisibleTo(widget->window()) && !widget->visibleRegion().isEmpty();
+    return widget->isVisibleTo(widget->window());
 }
 
 // The widths the texts of a shown widget need, against the width it has; `checked` counts the texts.
