@@ -78,10 +78,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries' packages come from dpkg-shlibdeps; Qt's platform plugins are loaded at run time, so no
 # library names them, and without them the panel opens no window. Carlito stands in for Calibri, the
-# face of the grids and printed lists, where Calibri is not installed.
+# face of the grids and printed lists, where Calibri is not installed. QtKeychain loads libsecret at run
+# time to reach the keyring that keeps the local file's key, so no library names it either; a Secret
+# Service (gnome-keyring or another) is what it talks to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsecret-1-0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito, gnome-keyring")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

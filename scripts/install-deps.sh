@@ -13,6 +13,8 @@ packages=(
     libsimdjson-dev
     libssl-dev
     openssl
+    # The system keyring keeps the local file's key: QtKeychain, which loads libsecret at run time.
+    qtkeychain-qt6-dev libsecret-1-0
     fonts-crosextra-carlito
 )
 for arg in "$@"; do
@@ -20,7 +22,10 @@ for arg in "$@"; do
         # pdftotext and pdfinfo read back the printed lists; unzip reads back the Excel workbooks.
         # dpkg-dev (dpkg-shlibdeps) and file give the package its library dependencies; lintian,
         # desktop-file-utils and appstream check the package, its menu entry and its metainfo.
-        --tests) packages+=(poppler-utils unzip dpkg-dev file lintian desktop-file-utils appstream) ;;
+        # gnome-keyring and dbus give the keyring tests a real Secret Service in a private session
+        # (tests/support/with-keyring.sh); libsecret-tools (secret-tool) looks into it by hand.
+        --tests) packages+=(poppler-utils unzip dpkg-dev file lintian desktop-file-utils appstream
+                            gnome-keyring dbus libsecret-tools) ;;
         # The fuzz targets: clang with its fuzzer and sanitizer runtimes, llvm-symbolizer for stacks.
         --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
     esac

@@ -1,11 +1,14 @@
+#include "firstrun/FirstRunDialog.h"
 #include "login/ReadyRowsAtStart.h"
 #include "login/frmLogin.h"
 #include "platform/widgets/MessageBox.h"
 #include "startup/AppPaths.h"
+#include "startup/KeyStore.h"
 #include "startup/Startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -31,8 +34,10 @@ std::optional<int> answerCommandLine(int& argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Orvane Admin Panel: runs a store's mobile ordering app. Reads settings.ini and the encrypted\n"
-        "database file Ferrow12.mdb beside the executable; each setting can be overridden by the\n"
-        "environment variable ORVANE_<KEY>. Qt's own options (-platform, -style) are taken as well."));
+        "database file Ferrow12.mdb beside the executable when settings.ini is there; otherwise\n"
+        "~/.config/orvane/orvane-admin/settings.ini and ~/.local/share/orvane/orvane-admin/Ferrow12.mdb,\n"
+        "made by a first-start dialog. Each setting can be overridden by the environment variable\n"
+        "ORVANE_<KEY>. Qt's own options (-platform, -style) are taken as well."));
     // Not addHelpOption(): its --help-all would list Qt's options, which only a QApplication knows.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Displays help on commandline options."));
@@ -63,15 +68,29 @@ int main(int argc, char* argv[]) {
     // Ties the window to its menu entry (Wayland finds the icon and name through it).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.AdminPanel"));
 
+    // Beside the program when settings.ini is there (a copied folder, a build), else the user's folders.
+    const AppLocations where = locate(QApplication::applicationDirPath());
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    KeyStore keys;
+    // No settings anywhere: the first start sets the panel up, or the user leaves it for now.
+    if (!where.portable && !QFileInfo::exists(where.settingsPath) &&
+        !env.contains(QStringLiteral("ORVANE_SERVICEHOST"))) {
+        FirstRunDialog firstRun(where, keys);
+        if (firstRun.exec() != QDialog::Accepted) {
+            return 0;
+        }
+    }
+
     StartupResult store;
     try {
         // A file damaged past opening is offered for repair here; the damaged file is kept beside it.
-        store = openLocalStore(QApplication::applicationDirPath(), QProcessEnvironment::systemEnvironment(),
+        store = openLocalStore(where, env,
                                [](const QString& question) {
                                    return MessageBox::ask(
                                        nullptr, question, QCoreApplication::applicationName(),
                                        QStringLiteral("Repair the local copy"), QStringLiteral("Quit"));
-                               });
+                               },
+                               &keys);
     } catch (const SettingsError& error) {
         return fail(error.message());
     } catch (const AppError& error) {

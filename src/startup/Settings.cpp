@@ -42,12 +42,13 @@ bool isYes(const QString& value) {
     return v == u"1" || v == u"true" || v == u"yes" || v == u"on";
 }
 
-void require(const QString& value, const QString& key) {
+void require(const QString& value, const QString& key, const QString& file) {
     if (value.isEmpty())
-        throw SettingsError(
-            QStringLiteral("The setting %1 is missing or empty. Set it in settings.ini beside the "
-                           "program or in the environment variable ORVANE_%2.")
-                .arg(key, key.toUpper()));
+        throw SettingsError(QStringLiteral("The setting %1 is missing or empty. Set it in %2 or in the "
+                                           "environment variable ORVANE_%3.")
+                                .arg(key,
+                                     file.isEmpty() ? QStringLiteral("settings.ini beside the program") : file,
+                                     key.toUpper()));
 }
 
 } // namespace
@@ -62,6 +63,7 @@ QString Settings::defaultPushV1Endpoint() {
 Settings Settings::read(const QString& iniPath, const QProcessEnvironment& env) {
     const auto ini = readIni(iniPath);
     Settings s;
+    s.sourcePath = iniPath;
     s.serviceHost = pick(ini, env, QStringLiteral("ServiceHost"));
     s.dbPassword = pick(ini, env, QStringLiteral("DbPassword"));
     s.fcmServerKey = pick(ini, env, QStringLiteral("FcmServerKey"));
@@ -85,14 +87,18 @@ Settings Settings::load(const QString& iniPath, const QProcessEnvironment& env) 
 }
 
 void Settings::requireComplete() const {
-    require(serviceHost, QStringLiteral("ServiceHost"));
-    require(dbPassword, QStringLiteral("DbPassword"));
+    require(serviceHost, QStringLiteral("ServiceHost"), sourcePath);
+    require(dbPassword, QStringLiteral("DbPassword"), sourcePath);
     if (pushServiceAccount.isEmpty())
-        require(fcmServerKey, QStringLiteral("FcmServerKey"));
+        require(fcmServerKey, QStringLiteral("FcmServerKey"), sourcePath);
+}
+
+void Settings::requireServiceHost() const {
+    require(serviceHost, QStringLiteral("ServiceHost"), sourcePath);
 }
 
 void Settings::requireDbPassword() const {
-    require(dbPassword, QStringLiteral("DbPassword"));
+    require(dbPassword, QStringLiteral("DbPassword"), sourcePath);
 }
 
 } // namespace orvane

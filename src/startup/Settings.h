@@ -16,7 +16,8 @@ private:
     QString m_message;
 };
 
-// The program's configuration: settings.ini beside the executable, each key overridable by an
+// The program's configuration: settings.ini (beside the executable or in the user's configuration folder,
+// see AppPaths.h), each key overridable by an
 // environment variable ORVANE_<KEY in capitals>. DbPassword and FcmServerKey are secrets: never print them
 // (nor anything read from the PushServiceAccount file).
 struct Settings {
@@ -31,6 +32,7 @@ struct Settings {
         pushTokenEndpoint; // optional: where access tokens are asked for, instead of the key file's token_uri
     QString pushV1Endpoint;        // optional: base URL of the current push interface
     bool downloadAtSignIn = false; // DownloadAtSignIn: download the orders right after sign-in
+    QString sourcePath;            // the settings file read, so that a message names the real file
 
     static QString defaultPushEndpoint();
     static QString defaultPushV1Endpoint();
@@ -46,6 +48,9 @@ struct Settings {
     // required only when PushServiceAccount is not set.
     void requireComplete() const;
     void requireDbPassword() const;
+    // What a start needs before the key, which may still come from the system keyring; the push settings are
+    // needed only once a notification is sent.
+    void requireServiceHost() const;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "AppPaths.h"
+#include "KeyStore.h"
 #include "platform/base/Clock.h"
 #include "store/LocalCopyRepair.h"
 #include "store/Schema.h"
@@ -42,16 +43,9 @@ QString repairQuestion(const QString& path, const DbError& error) {
                .arg(QFileInfo(path).fileName() + QStringLiteral(".damaged-<date>-<time>"));
 }
 
-} // namespace
-
-QString lockPathFor(const QString& databasePath) {
-    return databasePath + QStringLiteral(".lock");
-}
-
-StartupResult openLocalStore(const QString& folder, const QProcessEnvironment& env,
-                             const RepairQuestion& askRepair) {
-    StartupResult result{Settings::load(settingsPathIn(folder), env), nullptr, nullptr};
-    const QString path = databasePathIn(folder);
+// Takes the lock and opens the existing file at path with result.settings.dbPassword, offering a repair of a
+// file damaged past opening.
+void openDatabase(StartupResult& result, const QString& path, const RepairQuestion& askRepair) {
     result.lock = takeLock(path);
 
     const QString& password = result.settings.dbPassword;
@@ -71,6 +65,44 @@ StartupResult openLocalStore(const QString& folder, const QProcessEnvironment& e
                                          "no table '%2'.")
                               .arg(path, def.name));
     }
+}
+
+} // namespace
+
+QString lockPathFor(const QString& databasePath) {
+    return databasePath + QStringLiteral(".lock");
+}
+
+StartupResult openLocalStore(const QString& folder, const QProcessEnvironment& env,
+                             const RepairQuestion& askRepair) {
+    StartupResult result{Settings::load(settingsPathIn(folder), env), nullptr, nullptr};
+    openDatabase(result, databasePathIn(folder), askRepair);
+    return result;
+}
+
+StartupResult openLocalStore(const AppLocations& where, const QProcessEnvironment& env,
+                             const RepairQuestion& askRepair, KeyStore* keys) {
+    StartupResult result{Settings::read(where.settingsPath, env), nullptr, nullptr};
+    Settings& settings = result.settings;
+    settings.requireServiceHost();
+    if (settings.dbPassword.isEmpty() && keys) {
+        const KeyStore::Answer answer = keys->read(where.databasePath);
+        if (answer.status == KeyStore::Status::Ok)
+            settings.dbPassword = answer.secret;
+        else if (answer.status == KeyStore::Status::Unavailable)
+            throw SettingsError(
+                QStringLiteral("The key of the local file %1 is kept in the system keyring, which could not be "
+                               "used: %2\n\nUnlock the keyring (or start it) and open the panel again, or set "
+                               "DbPassword in %3.")
+                    .arg(where.databasePath, answer.error, where.settingsPath));
+        else if (QFileInfo::exists(where.databasePath))
+            throw SettingsError(
+                QStringLiteral("The key of the local file %1 is neither in the system keyring nor set as "
+                               "DbPassword in %2 or in the environment variable ORVANE_DBPASSWORD.")
+                    .arg(where.databasePath, where.settingsPath));
+    }
+    settings.requireDbPassword();
+    openDatabase(result, where.databasePath, askRepair);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppPaths.h"
 #include "Settings.h"
 #include "platform/db/Database.h"
 
@@ -14,6 +15,8 @@ class AlreadyOpenError : public AppError {
 public:
     using AppError::AppError;
 };
+
+class KeyStore;
 
 // What start-up yields: the settings, the lock that keeps a second panel off the file, and the open local
 // database (LocalDb). The database is declared last so that it closes before the lock is released.
@@ -38,5 +41,11 @@ using RepairQuestion = std::function<bool(const QString& question)>;
 StartupResult openLocalStore(const QString& folder,
                              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                              const RepairQuestion& askRepair = {});
+
+// The same for the files where locate() found them. ServiceHost must be set; the database's key is
+// DbPassword (settings file or ORVANE_DBPASSWORD) when it is set, and only otherwise the entry of the
+// database file's path in the system keyring (keys; none: no keyring). Every message names the real paths.
+StartupResult openLocalStore(const AppLocations& where, const QProcessEnvironment& env,
+                             const RepairQuestion& askRepair, KeyStore* keys);
 
 } // namespace orvane

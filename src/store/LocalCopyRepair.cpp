@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <limits>
 #include <optional>
-#include <sys/stat.h>
 
 namespace orvane {
 
@@ -152,9 +151,9 @@ void writeFreshCopy(const QString& fresh, const QString& password, const QString
                     const ReadableRows& rack, const ReadableRows& login) {
     try {
         std::unique_ptr<Database> db = Database::open(fresh, password, Database::OpenMode::CreateNew);
-        struct stat earlier {};
-        if (::stat(QFile::encodeName(replaced).constData(), &earlier) == 0)
-            ::chmod(QFile::encodeName(fresh).constData(), earlier.st_mode & 07777);
+        // The new file is as readable as the one it replaces (owner only, as a first start makes it).
+        if (QFileInfo::exists(replaced))
+            QFile::setPermissions(fresh, QFile::permissions(replaced));
         // Each commit reaches the disk before it counts as done, whatever the engine's build chose.
         db->execute(QStringLiteral("PRAGMA synchronous = FULL"));
         createSchema(*db);
