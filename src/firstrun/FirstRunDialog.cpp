@@ -56,7 +56,8 @@ FirstRunDialog::FirstRunDialog(AppLocations where, KeyStore& keys, QWidget* pare
         QStringLiteral("This is the panel's first start on this account. Enter the address of your store "
                        "service; the panel checks it, makes its encrypted local file\n    %1\nand keeps its "
                        "settings in\n    %2")
-            .arg(QDir::toNativeSeparators(m_where.databasePath), QDir::toNativeSeparators(m_where.settingsPath)),
+            .arg(QDir::toNativeSeparators(m_where.databasePath),
+                 QDir::toNativeSeparators(m_where.settingsPath)),
         this);
     intro->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(intro);
@@ -83,10 +84,9 @@ FirstRunDialog::FirstRunDialog(AppLocations where, KeyStore& keys, QWidget* pare
     m_problem->hide();
     layout->addWidget(m_problem);
 
-    m_keepKeyInSettings = new QCheckBox(
-        QStringLiteral("Keep the key in %1 instead (readable only by you)")
-            .arg(QDir::toNativeSeparators(m_where.settingsPath)),
-        this);
+    m_keepKeyInSettings = new QCheckBox(QStringLiteral("Keep the key in %1 instead (readable only by you)")
+                                            .arg(QDir::toNativeSeparators(m_where.settingsPath)),
+                                        this);
     m_keepKeyInSettings->setObjectName(QStringLiteral("keepKeyInSettings"));
     m_keepKeyInSettings->hide();
     layout->addWidget(m_keepKeyInSettings);
@@ -125,7 +125,8 @@ bool FirstRunDialog::checkService(const QString& address, const QString& certifi
         client.setProgressObserver(&busy);
         client.send("GET", "https://" + address.toUtf8() + "/", HttpHeaders{});
     } catch (const AppError& error) {
-        showProblem(QStringLiteral("The store service at %1 could not be reached: %2").arg(address, error.description()));
+        showProblem(QStringLiteral("The store service at %1 could not be reached: %2")
+                        .arg(address, error.description()));
         return false;
     }
     m_checkedAddress = address;
@@ -152,9 +153,10 @@ void FirstRunDialog::setUp() {
         return;
     }
     if (QFileInfo::exists(m_where.databasePath)) {
-        showProblem(QStringLiteral("A local file already exists at %1, without settings beside it. Move it away "
-                                   "to start anew, or write %2 for it.")
-                        .arg(m_where.databasePath, m_where.settingsPath));
+        showProblem(
+            QStringLiteral("A local file already exists at %1, without settings beside it. Move it away "
+                           "to start anew, or write %2 for it.")
+                .arg(m_where.databasePath, m_where.settingsPath));
         return;
     }
     if (!checkService(address, certificates))
@@ -165,10 +167,11 @@ void FirstRunDialog::setUp() {
     if (!keyInSettings) {
         const KeyStore::Answer stored = m_keys.write(m_where.databasePath, key);
         if (stored.status != KeyStore::Status::Ok) {
-            showProblem(QStringLiteral("The system keyring could not be used: %1\n\nStart or unlock the keyring "
-                                       "and press Set up again, or keep the key in %2 instead, readable only "
-                                       "by you.")
-                            .arg(stored.error, m_where.settingsPath));
+            showProblem(
+                QStringLiteral("The system keyring could not be used: %1\n\nStart or unlock the keyring "
+                               "and press Set up again, or keep the key in %2 instead, readable only "
+                               "by you.")
+                    .arg(stored.error, m_where.settingsPath));
             m_keepKeyInSettings->show();
             return;
         }
@@ -199,15 +202,17 @@ bool FirstRunDialog::makeFiles(const QString& address, const QString& certificat
         createSchema(*db);
     } catch (const AppError& error) {
         QFile::remove(dbPath);
-        showProblem(QStringLiteral("The local file %1 could not be made: %2").arg(dbPath, error.description()));
+        showProblem(
+            QStringLiteral("The local file %1 could not be made: %2").arg(dbPath, error.description()));
         return false;
     }
     QFile::setPermissions(dbPath, kOwnerOnly);
 
-    QByteArray text = "# Written by the panel's first start. Each setting can be overridden by the environment\n"
-                      "# variable ORVANE_<KEY>; see the README.\n"
-                      "ServiceHost=" +
-                      address.toUtf8() + '\n';
+    QByteArray text =
+        "# Written by the panel's first start. Each setting can be overridden by the environment\n"
+        "# variable ORVANE_<KEY>; see the README.\n"
+        "ServiceHost=" +
+        address.toUtf8() + '\n';
     if (!certificates.isEmpty())
         text += "TrustedCertificates=" + QFileInfo(certificates).absoluteFilePath().toUtf8() + '\n';
     if (m_downloadAtSignIn->isChecked())
@@ -217,7 +222,8 @@ bool FirstRunDialog::makeFiles(const QString& address, const QString& certificat
     QFile file(iniPath);
     // Made empty and kept to its owner before anything is written into it.
     const bool created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text);
-    bool written = created && file.setPermissions(kOwnerOnly) && file.write(text) == text.size() && file.flush();
+    bool written =
+        created && file.setPermissions(kOwnerOnly) && file.write(text) == text.size() && file.flush();
     const QString why = file.errorString();
     file.close();
     text.fill('\0');

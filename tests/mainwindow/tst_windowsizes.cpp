@@ -1,4 +1,5 @@
 #include "SignedInWindow.h"
+#include "mainwindow/GridFill.h"
 #include "mainwindow/frmAccounts.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/LynxGrid.h"
@@ -164,6 +165,25 @@ private slots:
         const QSize grownGrid = window->findChild<LynxGrid*>(u"Grid0"_s)->size();
         QVERIFY(grownGrid.width() > designedGrid.width());
         QCOMPARE(grownGrid.height(), designedGrid.height() + 300);
+    }
+
+    // The row numbers' column is as wide as its largest number, at every scale.
+    void rowNumbers_fitTheirLargestNumber() {
+        auto window = m.openWindow();
+        QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
+        LynxGrid* grid = window->gridOf(1);
+        QVERIFY(grid->RowNumbers());
+        for (const int rows : {7, 123, 12345}) {
+            GridFiller filler(*grid);
+            for (int r = 0; r < rows; ++r)
+                filler.add(QStringList{u"14-05-2026"_s, QString(), QString::number(r)});
+            filler.finish();
+            QCOMPARE(grid->ItemCount(), rows);
+            const QHeaderView* numbers = grid->verticalHeader();
+            const int needs = QFontMetrics(numbers->font()).horizontalAdvance(QString::number(rows)) + 4;
+            QVERIFY2(numbers->width() >= needs,
+                     qPrintable(u"%1 rows: %2 of %3 px"_s.arg(rows).arg(numbers->width()).arg(needs)));
+        }
     }
 };
 
