@@ -40,11 +40,11 @@ void writeIni(const QByteArray& text) {
         fail("cannot write " + str(iniPath));
 }
 
+// The message names the settings file that was read.
 QString missingText(const QString& key) {
-    return QStringLiteral(
-               "The setting %1 is missing or empty. Set it in settings.ini beside the program or in "
-               "the environment variable ORVANE_%2.")
-        .arg(key, key.toUpper());
+    return QStringLiteral("The setting %1 is missing or empty. Set it in %2 or in the environment variable "
+                          "ORVANE_%3.")
+        .arg(key, iniPath, key.toUpper());
 }
 
 // The setting requireComplete() names first, or nothing.
