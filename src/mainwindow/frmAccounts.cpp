@@ -181,8 +181,6 @@ void frmAccounts::showOrdersDownloaded() {
 }
 
 void frmAccounts::showOrdersDownloadedAge() {
-    if (!lblDownloaded)
-        return;
     const OrdersDownloadedAt::Line line = OrdersDownloadedAt::headerLine(m_ordersDownloadedAt, Clock::now());
     lblDownloaded->setText(line.text);
     lblDownloaded->setToolTip(line.text);
@@ -190,12 +188,9 @@ void frmAccounts::showOrdersDownloadedAge() {
 }
 
 void frmAccounts::downloadAtSignIn() {
-    // Queued, so that the window is on screen, with its progress, before the download starts.
-    QTimer::singleShot(0, this, [this] {
-        GetButtonColour(0);
-        GetButtonValue();
-        cmdRefresh_Click();
-    });
+    // Queued, so that the window is on screen, with its progress, before the download starts. The window
+    // opens on the Dashboard for today, which Refresh loads again once the orders are in.
+    QTimer::singleShot(0, this, [this] { cmdRefresh_Click(); });
 }
 
 bool frmAccounts::includeDayInRange(QDate day) {

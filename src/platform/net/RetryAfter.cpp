@@ -2,7 +2,7 @@
 
 #include <QLocale>
 #include <QTimeZone>
-#include <cmath>
+#include <algorithm>
 
 namespace orvane {
 
@@ -51,10 +51,7 @@ QString whenToTryAgain(const QByteArray& retryAfter, const QDateTime& now) {
     if (value.isEmpty() || value.size() > 40)
         return later();
     QDateTime when;
-    bool isSeconds = !value.isEmpty();
-    for (char c : value)
-        isSeconds = isSeconds && c >= '0' && c <= '9';
-    if (isSeconds) {
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         // Anything beyond a year is not a time an owner can wait for; say so plainly.
         constexpr qint64 kYear = qint64(366) * 24 * 3600;
         const qint64 seconds = value.size() > 9 ? kYear + 1 : value.toLongLong();
