@@ -1,6 +1,7 @@
 #include "PerformanceChart.h"
 
 #include "PerformancePalette.h"
+#include "platform/base/ValueText.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -8,9 +9,14 @@
 #include <QCategoryAxis>
 #include <QCursor>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QHelpEvent>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QToolTip>
 #include <QValueAxis>
 #include <cmath>
@@ -61,11 +67,12 @@ QString countTip(const PerformancePoint& p) {
 }
 
 // Category names as the axis needs them: unique and not too long (the tooltip keeps the whole name).
-QStringList categoryNames(const PerformanceSeries& points) {
+QStringList categoryNames(const PerformanceSeries& points, QHash<QString, QString>& fullNames) {
     QStringList names;
     QSet<QString> used;
     for (const PerformancePoint& p : points) {
-        QString name = p.label.isEmpty() ? QStringLiteral("(no name)") : p.label;
+        const QString whole = p.label.isEmpty() ? QStringLiteral("(no name)") : p.label;
+        QString name = whole;
         if (name.size() > 24)
             name = name.left(23) + QChar(0x2026);
         const QString base = name;
@@ -73,9 +80,13 @@ QStringList categoryNames(const PerformanceSeries& points) {
             name = base + QStringLiteral(" (%1)").arg(n);
         used.insert(name);
         names.append(name);
+        fullNames.insert(name, whole);
     }
     return names;
 }
+
+// Room between two labels on an axis, in pixels, beside the labels' own margins.
+constexpr int labelGap = 6;
 
 } // namespace
 
@@ -96,7 +107,12 @@ PerformanceChart::PerformanceChart(const QString& title, QWidget* parent) : QCha
     m_noSales->setBrush(palette::text());
     m_noSales->setZValue(10);
     m_noSales->hide();
-    connect(c, &QChart::plotAreaChanged, this, [this] { placeNoSales(); });
+    connect(c, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+        placeNoSales();
+        m_around = chart()->size() - plot.size();
+    });
+    // After the chart's layout has settled: what the axes take is known then.
+    connect(c, &QChart::plotAreaChanged, this, &PerformanceChart::fitLabels, Qt::QueuedConnection);
 }
 
 void PerformanceChart::clearChart() {
@@ -107,6 +123,10 @@ void PerformanceChart::clearChart() {
         delete axis;
     }
     m_tips.clear();
+    m_labelAxis = nullptr;
+    m_dayLabels = false;
+    m_fullNames.clear();
+    m_wanted = QSize();
 }
 
 void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSeries& current,
@@ -118,16 +138,19 @@ void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSerie
     xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     xAxis->setStartValue(-0.5);
     xAxis->setRange(-0.5, std::max<double>(0.5, double(n) - 0.5));
-    // About eight dates along the axis, so that each has room for its "dd-MMM".
-    const qsizetype every = n <= 8 ? 1 : (n + 7) / 8;
+    // Every day has its label: a reader looks a bar up by its day, not by counting from the nearest label.
+    xAxis->setTruncateLabels(false);
     QSet<QString> used;
-    for (qsizetype i = 0; i < n; i += every) {
+    for (qsizetype i = 0; i < n; ++i) {
         QString label = days.at(i).toString(QStringLiteral("dd-MMM"));
         if (used.contains(label))
             label = days.at(i).toString(QStringLiteral("dd-MMM-yy"));
         used.insert(label);
         xAxis->append(label, double(i));
+        m_fullNames.insert(label, gridDateText(days.at(i)));
     }
+    m_labelAxis = xAxis;
+    m_dayLabels = true;
     PerformanceSeries both = current;
     both.append(previous);
     QValueAxis* yAxis = figureAxis(both, Figures::Amounts);
@@ -193,6 +216,7 @@ void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSerie
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignBottom);
     setNoSales(!hasSales);
+    fitLabels();
 }
 
 void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation orientation,
@@ -200,7 +224,7 @@ void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation
     clearChart();
     QChart* c = chart();
     const bool horizontal = orientation == Qt::Horizontal;
-    QStringList names = categoryNames(points);
+    QStringList names = categoryNames(points, m_fullNames);
     auto* set = new QBarSet(c->title());
     QStringList tips;
     // Horizontal bars are drawn from the bottom up: the first point goes in last to stand at the top.
@@ -239,7 +263,82 @@ void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation
     series->attachAxis(categories);
     series->attachAxis(values);
     c->legend()->hide();
+    m_labelAxis = horizontal ? categories : nullptr; // side by side, weekdays and short names fit
     setNoSales(!hasSales);
+    fitLabels();
+}
+
+void PerformanceChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    m_wanted = QSize();
+    fitLabels();
+}
+
+void PerformanceChart::fitLabels() {
+    if (m_fitting)
+        return;
+    const QScopedValueRollback fitting(m_fitting, true);
+    if (!m_labelAxis || m_tips.isEmpty()) {
+        m_wanted = QSize();
+        applyWantedSize();
+        return;
+    }
+    const QFontMetrics metrics(m_labelAxis->labelsFont());
+    // A label takes its line's height across when upright, and the same down the side for bars across.
+    const int step = metrics.height() + labelGap;
+    QSize wanted;
+    if (m_dayLabels) {
+        auto* axis = static_cast<QCategoryAxis*>(m_labelAxis);
+        const QStringList labels = axis->categoriesLabels();
+        int widest = 0;
+        for (const QString& label : labels)
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        // What the axes and margins take is the same at any width; the days share the rest of the view.
+        const double around = m_around.width();
+        const double perDay = (width() - around) / std::max<qsizetype>(1, labels.size());
+        const bool sideBySide = perDay >= widest + labelGap + 4;
+        const int angle = sideBySide ? 0 : -90;
+        if (axis->labelsAngle() != angle)
+            axis->setLabelsAngle(angle);
+        if (!sideBySide)
+            wanted.setWidth(int(std::ceil(around + double(labels.size()) * step)));
+    } else {
+        auto* axis = static_cast<QBarCategoryAxis*>(m_labelAxis);
+        const double around = m_around.height();
+        wanted.setHeight(int(std::ceil(around + double(axis->count()) * step)));
+    }
+    m_wanted = QSize(wanted.width() > width() ? wanted.width() : 0,
+                     wanted.height() > height() ? wanted.height() : 0);
+    applyWantedSize();
+}
+
+// Past the view the chart scrolls: its bar stays in view so the reader sees there is more.
+void PerformanceChart::applyWantedSize() {
+    const bool across = m_wanted.width() > 0;
+    const bool down = m_wanted.height() > 0;
+    setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QSizeF size(across ? m_wanted.width() : width() - (down ? bar : 0),
+                      down ? m_wanted.height() : height() - (across ? bar : 0));
+    if (chart()->size() != size)
+        chart()->resize(size);
+    setSceneRect(chart()->geometry());
+}
+
+bool PerformanceChart::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (QGraphicsItem* item : items(help->pos())) {
+            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            const QString whole = text ? fullNameOf(text->toPlainText()) : QString();
+            if (!whole.isEmpty()) {
+                QToolTip::showText(help->globalPos(), whole, this);
+                return true;
+            }
+        }
+    }
+    return QChartView::viewportEvent(event);
 }
 
 bool PerformanceChart::showsNoSales() const {

@@ -4,7 +4,9 @@
 
 #include <QChartView>
 #include <QColor>
+#include <QHash>
 
+class QAbstractAxis;
 class QGraphicsSimpleTextItem;
 
 namespace orvane {
@@ -18,11 +20,12 @@ public:
 
     explicit PerformanceChart(const QString& title, QWidget* parent = nullptr);
 
-    // The range's amount per day beside the previous period's: bars up to 62 days, lines beyond; axis
-    // labels "dd-MMM", tooltips "dd-MM-yyyy: 0.00".
+    // The range's amount per day beside the previous period's: bars up to 62 days, lines beyond; every
+    // day labelled "dd-MMM" (turned upright when they do not fit side by side), tooltips "dd-MM-yyyy: 0.00".
     void showDays(const QList<QDate>& days, const PerformanceSeries& current,
                   const PerformanceSeries& previous, bool hasSales);
-    // One bar per point, the first at the top (horizontal) or at the left (vertical).
+    // One bar per point, the first at the top (horizontal) or at the left (vertical); every bar named, a
+    // long name cut short with the whole name in the tooltip of its bar and of its label.
     void showBars(const PerformanceSeries& points, Qt::Orientation orientation, const QColor& colour,
                   Figures figures, bool hasSales);
 
@@ -32,14 +35,34 @@ public:
 
     static constexpr int longestBarRange = 62;
 
+    // The size the chart needs so that no label of its category axis is dropped: larger than the view,
+    // the chart scrolls to it. Empty while the view holds every label.
+    QSize wantedSize() const { return m_wanted; }
+    // The whole name behind a label on the axis (cut short or not); empty for other texts.
+    QString fullNameOf(const QString& label) const { return m_fullNames.value(label); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
     void clearChart();
     void setNoSales(bool on);
     void placeNoSales();
     void showTip(int series, int index);
+    // Turns the day labels upright when they do not fit side by side, and widens (or, for horizontal
+    // bars, heightens) the chart past its view when even so they would overlap.
+    void fitLabels();
+    void applyWantedSize();
 
     QGraphicsSimpleTextItem* m_noSales = nullptr;
-    QList<QStringList> m_tips; // per series, per bar or point
+    QList<QStringList> m_tips;            // per series, per bar or point
+    QAbstractAxis* m_labelAxis = nullptr; // the axis of days or names
+    bool m_dayLabels = false;
+    bool m_fitting = false;
+    QSize m_wanted;
+    QSizeF m_around; // what the axes, title and legend take of the chart, as last laid out
+    QHash<QString, QString> m_fullNames; // label on the axis -> whole name
 };
 
 } // namespace orvane

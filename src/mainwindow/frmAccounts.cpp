@@ -289,7 +289,9 @@ void frmAccounts::fitPanel(int entry) {
         return;
     panel->resize(m_canvas->width() - panel->x(), m_canvas->height() - panel->y());
     if (LynxGrid* grid = panel->grid()) {
-        grid->resize(entry == 10 ? twips(9600) : panel->width() - twips(1000), panel->height() - twips(1900));
+        // The notifications grid is sized with its message boxes by the panel itself (fitContents).
+        if (entry != 10)
+            grid->resize(panel->width() - twips(1000), panel->height() - twips(1900));
         grid->ColForceFit();
     }
     panel->fitContents();

@@ -1,4 +1,5 @@
 #include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/Twips.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -162,6 +163,18 @@ private slots:
         QApplication::sendEvent(header->viewport(), &move);
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
         QVERIFY2(header->sectionSize(0) > before, qPrintable(QString::number(header->sectionSize(0))));
+        // The user's width stays through the fits of a resized window, until the next fill.
+        const int dragged = header->sectionSize(0);
+        for (const int width : {grid.width() + 200, grid.width() - 100}) {
+            grid.resize(width, grid.height());
+            grid.ColForceFit();
+            QCOMPARE(header->sectionSize(0), dragged);
+        }
+        grid.Clear();
+        grid.setRedraw(true);
+        grid.ColForceFit();
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1), grid.width() - 2 * grid.frameWidth());
+        QVERIFY(qAbs(header->sectionSize(0) - header->sectionSize(1)) <= 1);
     }
 
     void cutText_showsWholeInATooltip() {
@@ -278,20 +291,99 @@ private slots:
         QCOMPARE(grid.model()->index(1, 0).data().toString(), u"b"_qs);
     }
 
-    void colForceFit_keepsProportions() {
+    // The order list's kinds of column: a day, two texts, figures (one left-aligned: phone numbers), a
+    // button. Wider than designed, the extra goes to the texts in proportion to their designed widths and
+    // the rest keep theirs; narrower, every column shrinks in proportion.
+    void colForceFit_givesExtraWidthToTextColumns_data() {
+        QTest::addColumn<double>("cellTwips");
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<QList<int>>("textColumns");
+        QTest::newRow("wider") << 11100.0 << QList<int>{1, 2} << QList<int>{1, 2};
+        QTest::newRow("as designed") << 8600.0 << QList<int>{} << QList<int>{1, 2};
+        QTest::newRow("narrower") << 4300.0 << QList<int>{0, 1, 2, 3, 4, 5, 6} << QList<int>{1, 2};
+    }
+    void colForceFit_givesExtraWidthToTextColumns() {
+        QFETCH(double, cellTwips);
+        QFETCH(QList<int>, changed);
+        QFETCH(QList<int>, textColumns);
         LynxGrid grid;
-        grid.AddColumn(QStringLiteral("Item"), 1500);
-        grid.AddColumn(QStringLiteral("Qty"), 700, 5, 1);
-        grid.AddColumn(QStringLiteral("Sales"), 1200, 6, 1);
-        grid.setWidthTwips(6800);
-        grid.setHeightTwips(3000);
+        const QList<double> designed{1500, 1500, 1000, 700, 1200, 1800, 900};
+        grid.AddColumn(u"Date"_qs, designed[0]);
+        grid.AddColumn(u"Name"_qs, designed[1]);
+        grid.AddColumn(u"Address"_qs, designed[2]);
+        grid.AddColumn(u"Qty"_qs, designed[3], LynxGrid::AlignCenter, LynxGrid::TypeNumber);
+        grid.AddColumn(u"Value"_qs, designed[4], LynxGrid::AlignRight);
+        grid.AddColumn(u"Mobile"_qs, designed[5]);
+        grid.AddColumn(u"Del."_qs, designed[6], LynxGrid::AlignCenter, LynxGrid::TypeButton);
+        // Before the first fill every left-aligned text column may hold text.
+        QVERIFY(grid.isTextColumn(0) && grid.isTextColumn(5));
+        grid.setRedraw(true);
+        grid.addRow(QStringList{u"14-05-2026"_qs, u"Asha"_qs, u"12 Hill Road"_qs, u"3"_qs, u"120.50"_qs,
+                                u"+91 98765 43210"_qs, u"Delete"_qs});
+        grid.addRow(QStringList{u"15-05-2026"_qs, u"Ravi"_qs, QString(), u"1"_qs, u"20.00"_qs, QString(),
+                                u"Delete"_qs});
+        grid.resize(twips(cellTwips) + 2 * grid.frameWidth(), twips(4000));
         grid.ColForceFit();
-        const double w0 = grid.Column(0).width, w1 = grid.Column(1).width, w2 = grid.Column(2).width;
-        QVERIFY(qAbs(w0 / w1 - 15.0 / 7.0) < 1e-9);
-        QVERIFY(qAbs(w2 / w1 - 12.0 / 7.0) < 1e-9);
-        const int cells = grid.width() - 2 * grid.frameWidth();
-        const int sections = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2);
-        QCOMPARE(sections, cells);
+        QList<int> texts;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (grid.isTextColumn(c))
+                texts << c;
+        QCOMPARE(texts, textColumns);
+        const double area = (grid.width() - 2 * grid.frameWidth()) / pixelsPerTwip();
+        QList<int> changedNow;
+        double sum = 0;
+        for (int c = 0; c < grid.ColumnCount(); ++c) {
+            sum += grid.Column(c).width;
+            if (qAbs(grid.Column(c).width - designed[c]) > 1 / pixelsPerTwip())
+                changedNow << c;
+        }
+        QCOMPARE(changedNow, changed);
+        QVERIFY2(qAbs(sum - area) < 1e-6, qPrintable(u"%1 of %2"_qs.arg(sum).arg(area)));
+        // The changed columns keep their designed proportions among themselves.
+        for (const int c : changed)
+            QVERIFY(qAbs(grid.Column(c).width / designed[c] -
+                         grid.Column(changed.first()).width / designed[changed.first()]) < 1e-9);
+        int sections = 0;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            sections += grid.columnWidth(c);
+        QCOMPARE(sections, grid.width() - 2 * grid.frameWidth());
+    }
+
+    // Columns of figures designed a little short of their caption or their cells get what those need once
+    // the grid has the room, and their designed widths (in proportion) when it has not.
+    void colForceFit_shortFigureColumns_fitCaptionAndCellsWhenThereIsRoom() {
+        LynxGrid grid;
+        grid.AddColumn(u"Item Name"_qs, 2500);
+        grid.AddColumn(u"Sale Price"_qs, 400, LynxGrid::AlignRight);
+        grid.AddColumn(u"Date"_qs, 400);
+        grid.setRedraw(true);
+        grid.addRow(QStringList{u"Basmati Rice 5kg"_qs, u"450.00"_qs, u"14-05-2026"_qs});
+        const int caption = QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(u"Sale Price"_qs);
+        const int date = grid.fontMetrics().horizontalAdvance(u"14-05-2026"_qs);
+        grid.resize(twips(3300) + 2 * grid.frameWidth(), twips(3000));
+        grid.ColForceFit();
+        QVERIFY(qAbs(grid.Column(1).width - 400) < 1 / pixelsPerTwip());
+        QVERIFY(qAbs(grid.Column(2).width - 400) < 1 / pixelsPerTwip());
+        grid.resize(twips(3300) + 3 * (caption + date) + 2 * grid.frameWidth(), twips(3000));
+        grid.ColForceFit();
+        QVERIFY2(grid.columnWidth(1) >= caption + 4, qPrintable(QString::number(grid.columnWidth(1))));
+        QVERIFY2(grid.columnWidth(2) >= date + 8, qPrintable(QString::number(grid.columnWidth(2))));
+        QVERIFY(grid.Column(0).width > 2500);
+    }
+
+    // Fitted again and again (each resize of the window fits), the widths stay what the fit makes of the
+    // designed ones: a grid that grows and shrinks back ends as it began.
+    void colForceFit_growAndShrinkBack_endsAsDesigned() {
+        LynxGrid grid;
+        grid.AddColumn(u"Item"_qs, 1500);
+        grid.AddColumn(u"Qty"_qs, 700, LynxGrid::AlignCenter, LynxGrid::TypeNumber);
+        grid.AddColumn(u"Sales"_qs, 1200, LynxGrid::AlignRight, LynxGrid::TypeNumber);
+        for (const double cell : {3400.0, 8000.0, 2000.0, 3400.0}) {
+            grid.resize(twips(cell) + 2 * grid.frameWidth(), twips(3000));
+            grid.ColForceFit();
+        }
+        QVERIFY(qAbs(grid.Column(1).width - 700) < 1 / pixelsPerTwip());
+        QVERIFY(qAbs(grid.Column(2).width - 1200) < 1 / pixelsPerTwip());
     }
 
     void colForceFit_leavesHiddenAndZeroWidthColumnsOut() {

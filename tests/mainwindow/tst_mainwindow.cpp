@@ -165,7 +165,12 @@ private slots:
         const int h = window->Frame2->height() + window->fraCreateAccount->height();
         QCOMPARE(panel->pos(), entry == 0 ? QPoint(w, h) : QPoint(w - twips(120), h - twips(140)));
         if (LynxGrid* grid = window->gridOf(entry)) {
-            QCOMPARE(grid->width(), entry == 10 ? twips(9600) : panel->width() - twips(1000));
+            // The notifications grid shares its panel with the message boxes beside it: it grows from its
+            // designed width with the panel, the others fill the panel's width.
+            if (entry == 10)
+                QVERIFY(grid->width() >= twips(9600));
+            else
+                QCOMPARE(grid->width(), panel->width() - twips(1000));
             QCOMPARE(grid->height(), panel->height() - twips(1900));
             QCOMPARE(grid->ItemCount(), 0);
             QVERIFY(grid->ColumnCount() > 0);

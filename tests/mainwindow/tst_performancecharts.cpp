@@ -5,17 +5,22 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/SaveDialogs.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QDir>
+#include <QGraphicsTextItem>
+#include <QHelpEvent>
 #include <QHorizontalBarSeries>
 #include <QImageReader>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 #include <cerrno>
 
@@ -77,6 +82,42 @@ QAbstractBarSeries* barSeries(PerformanceChart* chart) {
     return qobject_cast<QAbstractBarSeries*>(chart->chart()->series().value(0));
 }
 
+// Lets the charts lay themselves out (their layouts and the label fitting run from the event loop).
+void settle() {
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The labels of an axis as the chart draws them: each must be shown, whole, clear of its neighbours and
+// within what the view shows or scrolls to. Returns what is wrong, empty when all is well.
+QStringList labelProblems(PerformanceChart* chart, const QStringList& labels, Qt::Orientation along) {
+    QStringList problems;
+    QList<QRectF> drawn;
+    for (const QString& label : labels) {
+        const QGraphicsTextItem* found = nullptr;
+        for (QGraphicsItem* item : chart->scene()->items()) {
+            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && text->toPlainText() == label)
+                found = text;
+        }
+        if (!found) {
+            problems << s(u"\"%1\" not drawn").arg(label);
+            continue;
+        }
+        const QRectF at = found->sceneBoundingRect();
+        if (!chart->sceneRect().adjusted(-1, -1, 1, 1).contains(at))
+            problems << s(u"\"%1\" out of reach").arg(label);
+        drawn << at;
+    }
+    std::sort(drawn.begin(), drawn.end(), [along](const QRectF& a, const QRectF& b) {
+        return along == Qt::Horizontal ? a.left() < b.left() : a.top() < b.top();
+    });
+    for (qsizetype i = 1; i < drawn.size(); ++i)
+        if (drawn.at(i).adjusted(1, 1, -1, -1).intersects(drawn.at(i - 1).adjusted(1, 1, -1, -1)))
+            problems << s(u"labels %1 and %2 overlap").arg(i - 1).arg(i);
+    return problems;
+}
+
 } // namespace
 
 class TestPerformanceCharts : public QObject {
@@ -107,6 +148,82 @@ private slots:
         QVERIFY(amounts);
         QCOMPARE(amounts->labelFormat(), s(u"%.2f"));
         QVERIFY(!chart->showsNoSales());
+    }
+
+    // Every day keeps its label, whole and readable: side by side while they fit, then upright, and past
+    // what the view holds the chart scrolls sideways to them.
+    void everyDay_hasItsLabel_data() {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("upright");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("a week") << 7 << QSize(1000, 700) << false << false;
+        QTest::newRow("a month, wide window") << 31 << QSize(1700, 800) << true << false;
+        QTest::newRow("a month, small window") << 31 << QSize(800, 600) << true << true;
+        QTest::newRow("a quarter (lines)") << 92 << QSize(1000, 700) << true << true;
+    }
+    void everyDay_hasItsLabel() {
+        QFETCH(int, days);
+        QFETCH(QSize, size);
+        QFETCH(bool, upright);
+        QFETCH(bool, scrolls);
+        PerformanceCharts charts;
+        charts.resize(size);
+        charts.QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(&charts));
+        const StorePerformance p = sample(days);
+        charts.show(p);
+        settle();
+        PerformanceChart* chart = charts.chart(PerformanceCharts::SalesPerDay);
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        const QStringList labels = axis->categoriesLabels();
+        QCOMPARE(labels.size(), days);
+        QCOMPARE(labels.first(), s(u"30-Jan"));
+        QCOMPARE(labels.last(), p.to.toString(s(u"dd-MMM")));
+        QCOMPARE(axis->labelsAngle() != 0, upright);
+        QCOMPARE(chart->horizontalScrollBar()->maximum() > 0, scrolls);
+        const QStringList problems = labelProblems(chart, labels, Qt::Horizontal);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(s(u"; "))));
+        QCOMPARE(chart->fullNameOf(labels.at(2)), s(u"01-02-2021"));
+    }
+
+    // Ten groups and "Others", one of a long name: each bar has its name beside it; the long one is cut
+    // short, and hovering it (bar or label) tells the whole name.
+    void salesByGroup_everyBarNamed() {
+        PerformanceCharts charts;
+        charts.resize(800, 520);
+        charts.QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(&charts));
+        StorePerformance p = sample(7);
+        const QString longName = s(u"Fresh Fruit and Vegetables from Local Farms");
+        p.salesByGroup = {amount(longName, 90)};
+        for (int g = 1; g < 10; ++g)
+            p.salesByGroup.append(amount(s(u"Group %1").arg(g), 90 - 5 * g));
+        p.salesByGroup.append(amount(s(u"Others"), 2));
+        charts.show(p);
+        settle();
+        PerformanceChart* chart = charts.chart(PerformanceCharts::SalesByGroup);
+        auto* groups = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(groups);
+        const QStringList names = groups->categories();
+        QCOMPARE(names.size(), 11);
+        const QString shortName = names.last(); // the largest stands at the top
+        QVERIFY(shortName.size() < longName.size() && shortName.endsWith(QChar(0x2026)));
+        QCOMPARE(chart->fullNameOf(shortName), longName);
+        QCOMPARE(chart->toolTipOf(0, 10), longName + s(u": 90.00"));
+        const QStringList problems = labelProblems(chart, names, Qt::Vertical);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(s(u"; "))));
+        for (QGraphicsItem* item : chart->scene()->items()) {
+            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || text->toPlainText() != shortName)
+                continue;
+            const QPoint at = chart->mapFromScene(text->sceneBoundingRect().center());
+            QHelpEvent help(QEvent::ToolTip, at, chart->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(chart->viewport(), &help);
+            QCOMPARE(QToolTip::text(), longName);
+            QToolTip::hideText();
+        }
     }
 
     void daysPastTwoMonths_lines() {

@@ -157,8 +157,19 @@ private slots:
         const QSize designedGrid = window->findChild<LynxGrid*>(u"Grid0"_s)->size();
         QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
         const QSize designedOrders = window->gridOf(1)->size();
+        QTest::mouseClick(window->cmdSideBar[10], Qt::LeftButton);
+        LynxGrid* notifications = window->gridOf(10);
+        const QSize designedNotifications = notifications->size();
+        const double designedMessage = notifications->Column(3).width;
+        const double designedDelete = notifications->Column(4).width;
         window->resize(window->canvas()->minimumSize() + QSize(400, 300));
         QTest::qWait(20);
+        // The sent notifications' list grows like the other lists; its message column takes the room.
+        QVERIFY(notifications->width() > designedNotifications.width());
+        QCOMPARE(notifications->height(), designedNotifications.height() + 300);
+        QVERIFY(notifications->Column(3).width > designedMessage);
+        QCOMPARE(notifications->Column(4).width, designedDelete);
+        QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
         const QSize grownOrders = window->gridOf(1)->size();
         QCOMPARE(grownOrders, designedOrders + QSize(400, 300));
         QTest::mouseClick(window->cmdSideBar[0], Qt::LeftButton);

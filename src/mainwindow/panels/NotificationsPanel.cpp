@@ -53,7 +53,8 @@ NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
                     "cmdSend");
     txtTitleID = named(makeTextBox(this, 480, 5520, 1680, 465, calibri(12, true)), "txtTitleID");
     txtTitleID->hide();
-    Grid10 = makeGrid(this, 7920, 360, 8415, 7935, QStringLiteral("Grid10"));
+    // At the size the window gives it in the designed layout: 9600 wide, the panel's height less 1900.
+    Grid10 = makeGrid(this, 7920, 360, 9600, Panel::heightTwips - 1900, QStringLiteral("Grid10"));
 
     Grid10->setTotalsLine(true);
     Grid10->setRowNumbers(true);
@@ -67,6 +68,8 @@ NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
     fitBox(NotificationBox::Message);
     txtTitle->installEventFilter(this);
     txtBody->installEventFilter(this);
+    // A larger window gives the list of sent notifications the room; the boxes widen beside it.
+    stretchWithPanel({Grid10});
 }
 
 NotificationsPanel::~NotificationsPanel() = default;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <cmath>
 
@@ -66,6 +67,14 @@ LynxGrid::LynxGrid(QWidget* parent) : QTableView(parent), m_delegate(new LynxGri
         top->setSortIndicator(column, order);
     });
     top->setStretchLastSection(false);
+    // A width the user drags stays until the next fill; the grid's own sizing does not count as one.
+    top->viewport()->installEventFilter(this);
+    connect(top, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_applyingWidths || !m_captionPressed || column >= ColumnCount() || !Column(column).visible)
+            return;
+        m_model.setColumnWidth(column, size / pixelsPerTwip());
+        m_model.setColumnUserSized(column, true);
+    });
 
     QHeaderView* side = verticalHeader();
     side->setFont(headerFont);
@@ -85,6 +94,7 @@ int LynxGrid::AddColumn(const QString& Caption, double Width, int Alignment, int
     LynxGridColumn column;
     column.caption = Caption;
     column.width = std::max(0.0, Width);
+    column.designedWidth = column.width;
     column.alignment = Alignment;
     column.dataType = DataType;
     column.format = Format;
@@ -138,6 +148,8 @@ void LynxGrid::setCellText(int row, int column, const QString& text) {
 
 void LynxGrid::Clear() {
     m_model.clear();
+    for (int i = 0; i < ColumnCount(); ++i)
+        m_model.setColumnUserSized(i, false);
     if (m_redraw)
         viewport()->repaint();
     setRedraw(false);
@@ -191,6 +203,16 @@ void LynxGrid::resizeEvent(QResizeEvent* event) {
         m_findBar->place();
 }
 
+bool LynxGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_captionPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_captionPressed = false;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void LynxGrid::setGridLines(int lines) {
     m_gridLines = lines;
     viewport()->update();
@@ -236,21 +258,122 @@ double LynxGrid::cellAreaPixels() const {
     return std::max(0.0, area);
 }
 
+namespace {
+
+// Rows looked at to tell a column of figures or dates from one of text: enough for a list whose cells all
+// come from one rule, and cheap on every resize of a million-row grid.
+constexpr int sampledRows = 200;
+
+// Amounts, quantities, phone numbers, "dd-MM-yyyy" days and times: digits with their separators only.
+bool isFigure(const QString& cell) {
+    bool digit = false;
+    for (const QChar c : cell) {
+        if (c.isDigit())
+            digit = true;
+        else if (!c.isSpace() && !QStringView(u".,:/-+()%").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+bool LynxGrid::isTextColumn(int column) const {
+    if (column < 0 || column >= ColumnCount())
+        return false;
+    const LynxGridColumn& c = Column(column);
+    // Figures, dates and codes are centred or right-aligned in these lists; names, addresses and comments
+    // read from the left.
+    if (!c.visible || c.dataType != TypeText || (c.alignment & 3) != 0)
+        return false;
+    const int rows = std::min(m_model.shownItems(), sampledRows);
+    bool anyCell = false;
+    for (int r = 0; r < rows; ++r) {
+        const QString cell = m_model.cellText(r, column).trimmed();
+        if (cell.isEmpty())
+            continue;
+        if (!isFigure(cell))
+            return true;
+        anyCell = true;
+    }
+    // Before the first fill a left-aligned text column counts as text.
+    return !anyCell;
+}
+
 void LynxGrid::ColForceFit() {
-    double sum = 0;
-    for (const LynxGridColumn& column : m_model.columns())
-        if (column.visible)
-            sum += column.width;
-    if (sum <= 0)
+    double designed = 0; // shown columns the fit sizes
+    double textDesigned = 0;
+    double userWidth = 0; // shown columns the user sized
+    double fittedWidth = 0;
+    std::vector<char> text(size_t(ColumnCount()), 0);
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const LynxGridColumn& column = Column(i);
+        if (!column.visible)
+            continue;
+        if (column.userSized) {
+            userWidth += column.width;
+            continue;
+        }
+        designed += column.designedWidth;
+        fittedWidth += column.width;
+        if (isTextColumn(i)) {
+            text[size_t(i)] = 1;
+            textDesigned += column.designedWidth;
+        }
+    }
+    if (designed <= 0)
         return;
-    const double factor = cellAreaPixels() / pixelsPerTwip() / sum;
-    for (int i = 0; i < ColumnCount(); ++i)
-        m_model.setColumnWidth(i, Column(i).width * factor);
+    const double room = cellAreaPixels() / pixelsPerTwip() - userWidth;
+    // Once the user has widened a column, the others are not squeezed for it: the grid scrolls sideways,
+    // as a spreadsheet does, until the room is there again.
+    if (userWidth > 0 && room < std::min(designed, fittedWidth)) {
+        applyColumnWidths();
+        return;
+    }
+    // Wider than designed, a column of figures is still given what its caption and its figures need (the
+    // cells' inner margins are 4 pixels a side), so a designed width a little short of them, in a font a
+    // little wider than the designer's, cuts neither when the room is there.
+    const QFontMetrics captions(horizontalHeader()->font());
+    const QFontMetrics cells = fontMetrics();
+    const int rows = std::min(m_model.shownItems(), sampledRows);
+    const auto needs = [&](int column) {
+        int widest = captions.horizontalAdvance(Column(column).caption);
+        if (Column(column).dataType != TypeButton) {
+            for (int r = 0; r < rows; ++r)
+                widest = std::max(widest, cells.horizontalAdvance(m_model.cellText(r, column)));
+            if (m_model.totalsLine())
+                widest = std::max(widest, captions.horizontalAdvance(m_model.totalText(column)));
+        }
+        return (widest + 10) / pixelsPerTwip();
+    };
+    std::vector<double> kept(size_t(ColumnCount()), 0);
+    double keptWidth = 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const LynxGridColumn& column = Column(i);
+        if (!column.visible || column.userSized || text[size_t(i)])
+            continue;
+        kept[size_t(i)] = column.designedWidth > 0 ? std::max(column.designedWidth, needs(i)) : 0;
+        keptWidth += kept[size_t(i)];
+    }
+    const bool toText = textDesigned > 0 && room >= keptWidth + textDesigned;
+    // Otherwise (narrower, or no text to take the room) every column in proportion.
+    const double factor = std::max(0.0, room) / designed;
+    const double textFactor = toText ? (room - keptWidth) / textDesigned : 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const LynxGridColumn& column = Column(i);
+        if (!column.visible || column.userSized)
+            continue;
+        const size_t at = size_t(i);
+        m_model.setColumnWidth(i, !toText         ? column.designedWidth * factor
+                                  : text[at] != 0 ? column.designedWidth * textFactor
+                                                  : kept[at]);
+    }
     applyColumnWidths();
 }
 
 void LynxGrid::applyColumnWidths() {
     // Rounded on the running edge, so that the pixel widths add up to the twips total exactly.
+    const QScopedValueRollback applying(m_applyingWidths, true);
     const double perTwip = pixelsPerTwip();
     double edge = 0;
     for (int i = 0; i < ColumnCount(); ++i) {

@@ -59,7 +59,14 @@ public:
     void setRedraw(bool on);
     bool Redraw() const { return m_redraw; }
     void Refresh();
+    // Fits the columns to the grid's width. Narrower than designed, every shown column shrinks in
+    // proportion; wider, the extra goes to the text columns (in proportion to their designed widths) and
+    // columns of figures, dates and buttons keep theirs. A column sized by dragging its caption's edge keeps
+    // that width until the next fill (Clear).
     void ColForceFit();
+    // True for a shown, left-aligned text column whose loaded cells are not all figures or dates: the
+    // columns that take a wider grid's extra width.
+    bool isTextColumn(int column) const;
     // Rows in view (every row unless the find bar narrows them) and every row.
     int ItemCount() const { return m_model.isFiltered() ? m_model.shownItems() : m_model.itemCount(); }
     int AllItemCount() const { return m_model.itemCount(); }
@@ -141,6 +148,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showContextMenu(const QPoint& globalPos);
@@ -162,6 +170,8 @@ private:
     std::function<LynxGridExportInfo()> m_exportInfo;
     QPersistentModelIndex m_pressed;
     bool m_redraw = false;
+    bool m_applyingWidths = false; // the grid itself is sizing the sections
+    bool m_captionPressed = false; // a mouse button is down on the captions
     bool m_rowNumbers = false;
     int m_minVerticalOffset = 1;
     int m_gridLines = LinesBoth;

@@ -10,7 +10,9 @@ namespace orvane {
 
 struct LynxGridColumn {
     QString caption;
-    double width = 500; // twips
+    double width = 500;         // twips, as shown
+    double designedWidth = 500; // twips, as added: what every fit starts from
+    bool userSized = false;     // dragged by its caption's edge since the last fill
     int alignment = 4;
     int dataType = 0;
     QString format;
@@ -44,6 +46,7 @@ public:
     int addColumn(const LynxGridColumn& column);
     const QList<LynxGridColumn>& columns() const { return m_columns; }
     void setColumnWidth(int column, double width) { m_columns[column].width = width; }
+    void setColumnUserSized(int column, bool on) { m_columns[column].userSized = on; }
 
     void setColumnVisible(int column, bool visible);
 
