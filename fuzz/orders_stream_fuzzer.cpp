@@ -10,7 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/net/Json.h"
 #include "platform/net/JsonStream.h"
-#include "store/RowWriter.h"
+#include "store/RowBatch.h"
 #include "store/Schema.h"
 
 #include <QJsonArray>
@@ -71,11 +71,11 @@ constexpr std::array<const char16_t*, FieldCount> kFieldNames = {
     u"Price",   u"SalePrice",       u"BasicAmount",   u"MRP",
     u"SubType"};
 
-// One RowWriter on a file made once: its cells are set for every record and never written.
+// One row batch for the orders table: its cells are set for every record and never written.
 struct Rows {
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
-    std::unique_ptr<RowWriter> row;
+    std::unique_ptr<RowBatch> row;
     std::array<int, FieldCount> index{};
 };
 Rows* rows = nullptr;
@@ -125,7 +125,7 @@ void checkTextShortcut(Field f, const JsonScalar& m) {
 }
 
 // The orders download's writer (OrdersDownload::plan()), call for call.
-void writeOrderLine(RowWriter& row, const JsonScalar* m, qsizetype n) {
+void writeOrderLine(RowBatch& row, const JsonScalar* m, qsizetype n) {
     const auto& index = rows->index;
     auto unchanged = [&](Field f) {
         checkTextShortcut(f, m[f]);
@@ -183,6 +183,7 @@ RecordResult takeRecord(qsizetype number, bool isObject, const JsonScalar* m) {
     try {
         if (!isObject)
             throw ReplyError::recordNotAnObject(number);
+        rows->row->clear();
         rows->row->addNew();
         writeOrderLine(*rows->row, m, number);
     } catch (const AppError& error) {
@@ -369,7 +370,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rows->db = Database::open(rows->dir.filePath(QStringLiteral("fuzz.db")), QStringLiteral("fuzz-only file"),
                               Database::OpenMode::CreateNew);
     createSchema(*rows->db);
-    rows->row = std::make_unique<RowWriter>(*rows->db, QStringLiteral("Inventory"));
+    rows->row = std::make_unique<RowBatch>(QStringLiteral("Inventory"));
     for (size_t f = 0; f < kFieldNames.size(); ++f)
         rows->index[f] = fieldPosition(QStringLiteral("Inventory"), QString::fromUtf16(kFieldNames[f]));
     return 0;

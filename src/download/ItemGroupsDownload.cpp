@@ -3,7 +3,7 @@
 #include "ItemsDownload.h"
 #include "JsonValues.h"
 #include "platform/db/Database.h"
-#include "store/RowWriter.h"
+#include "store/RowBatch.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -21,7 +21,7 @@ constexpr std::array<const char16_t*, FieldCount> kFieldNames = {u"ItemGroupId",
 TableDownloadPlan ItemGroupsDownload::plan() {
     static const QList<QByteArray> keys = {"itemgroupid", "itemgroupname", "sFlag", "imagename"};
     const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("ItemGroup"), kFieldNames);
-    auto write = [index](RowWriter& row, const JsonScalar* m, qsizetype n) {
+    auto write = [index](RowBatch& row, const JsonScalar* m, qsizetype n) {
         row.setNumber(index[GroupId], numberValue(m[GroupId], n, keys[GroupId].constData()));
         setUnchanged(row, index[GroupName], m[GroupName], n, keys[GroupName].constData());
         row.setNumber(index[Flag], numberValue(m[Flag], n, keys[Flag].constData()));

@@ -3,7 +3,7 @@
 #include "JsonValues.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
-#include "store/RowWriter.h"
+#include "store/RowBatch.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -26,7 +26,7 @@ TableDownloadPlan ItemsDownload::plan() {
     static const QList<QByteArray> keys = {"itemname",  "batchno", "batchid", "itemgroupname",
                                            "saleprice", "mrp",     "sFlag",   "imagename"};
     const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("Batch"), kFieldNames);
-    auto write = [index](RowWriter& row, const JsonScalar* m, qsizetype n) {
+    auto write = [index](RowBatch& row, const JsonScalar* m, qsizetype n) {
         auto unchanged = [&](Field f) { setUnchanged(row, index[f], m[f], n, keys[f].constData()); };
         auto number = [&](Field f) { return numberValue(m[f], n, keys[f].constData()); };
         unchanged(Name);

@@ -3,7 +3,7 @@
 #include "DownloadErrors.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
-#include "store/RowWriter.h"
+#include "store/RowBatch.h"
 
 #include <QDate>
 #include <QStringDecoder>
@@ -78,7 +78,7 @@ QVariant unchangedValue(const JsonScalar& value, qsizetype record, const char* k
     return QVariant();
 }
 
-void setUnchanged(RowWriter& row, int field, const JsonScalar& value, qsizetype record, const char* key) {
+void setUnchanged(RowBatch& row, int field, const JsonScalar& value, qsizetype record, const char* key) {
     if (value.kind == JsonScalar::Kind::String) {
         const FieldType type = row.field(field).type;
         // The common cases go in without a conversion through QString; they store the same cells.
@@ -131,7 +131,7 @@ double keptResult(double value, qsizetype record, const QString& field) {
     return *kept;
 }
 
-void setTextOrEmpty(RowWriter& row, int field, const JsonScalar& value, qsizetype record, const char* key) {
+void setTextOrEmpty(RowBatch& row, int field, const JsonScalar& value, qsizetype record, const char* key) {
     switch (value.kind) {
     case JsonScalar::Kind::String:
         row.setText(field, value.text);

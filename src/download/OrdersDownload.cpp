@@ -7,7 +7,7 @@
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
-#include "store/RowWriter.h"
+#include "store/RowBatch.h"
 #include "store/Schema.h"
 #include "views/KeptOrderRows.h"
 #include "web/Requests.h"
@@ -68,7 +68,7 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
         "itemgroupname", "qty",     "saleprice", "",         "",         "mrp",      "status"};
     const std::array<int, FieldCount> index = fieldIndexes(QStringLiteral("Inventory"), kFieldNames);
     static const QString amountField = QStringLiteral("BasicAmount");
-    auto write = [index](RowWriter& row, const JsonScalar* m, qsizetype n) {
+    auto write = [index](RowBatch& row, const JsonScalar* m, qsizetype n) {
         auto unchanged = [&](Field f) { setUnchanged(row, index[f], m[f], n, keys[f].constData()); };
         auto number = [&](Field f) { return numberValue(m[f], n, keys[f].constData()); };
         unchanged(Date);
@@ -102,11 +102,13 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
     // faster; beyond, sorting a million index entries in memory would take more than 100 MiB.
     plan.rebuildIndexes = true;
     plan.rebuildIndexesUpTo = thresholds.rebuildIndexesUpTo;
-    // My Orders' ready rows change with the lines, in the same transaction, made a part at a time while
-    // the lines arrive.
+    // My Orders' ready rows change with the lines, in the same transaction, made from the lines while
+    // they are in memory.
     plan.triggers = KeptOrderRows::triggers();
-    auto rows = std::make_shared<KeptOrderRows::Builder>(thresholds.partLines);
-    plan.afterWrite = [rows](Database& db, qsizetype written) { rows->linesWritten(db, written); };
+    auto rows = std::make_shared<KeptOrderRows::Builder>();
+    plan.afterWrite = [rows](Database& db, const RowBatch& lines, qsizetype row, qsizetype) {
+        rows->lineWritten(db, lines, row);
+    };
     // The time of the download commits with its lines, so the header never claims a download that failed.
     plan.beforeCommit = [rows](Database& db) {
         rows->finish(db);

@@ -17,7 +17,6 @@ struct OrdersDownloadThresholds {
     // Lines written before the indexes are made again and kept up for the rest of the reply.
     static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 18;
 
-    qsizetype partLines = KeptOrderRows::Builder::kPartLines;
     qsizetype rebuildIndexesUpTo = kRebuildIndexesUpTo;
 };
 

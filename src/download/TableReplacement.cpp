@@ -1,11 +1,18 @@
 #include "TableReplacement.h"
 
 #include "DownloadErrors.h"
+#include "platform/base/BoundedQueue.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "store/RowBatch.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
 #include "web/Requests.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace orvane {
 
@@ -20,122 +27,291 @@ QString keptText(const QString& whatItHolds) {
 
 } // namespace
 
-TableDownload::TableDownload(Database& db, TableDownloadPlan plan, HttpProgressObserver* observer)
-    : m_db(db), m_plan(std::move(plan)), m_observer(observer),
-      m_stream(m_plan.keys, [this](qsizetype number, bool isObject, const JsonScalar* members) {
-          writeRecord(number, isObject, members);
-      }) {}
+namespace {
 
-TableDownload::~TableDownload() = default;
+// Bytes handed to the reading thread at a time, and how many such pieces may wait for it.
+constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+constexpr size_t kWaitingPieces = 2;
+// Rows handed to the writing thread at a time, and how many such batches may wait for it: a few MiB.
+constexpr qsizetype kBatchRows = 1024;
+constexpr size_t kWaitingBatches = 4;
+
+// Ends the reading thread's work quietly when the download is being stopped.
+struct Stopped {};
+
+// What the writing thread holds while it writes: the transaction, the statement, and what it dropped
+// and must make again. Made and destroyed on that thread, so a failure rolls back there.
+class TableWriting {
+public:
+    TableWriting(Database& db, TableDownloadPlan& plan) : m_db(db), m_plan(plan) {}
+
+    void begin() {
+        if (m_transaction)
+            return;
+        m_transaction = std::make_unique<Transaction>(m_db);
+        {
+            // Triggers always go while writing: one would run once per row. Indexes go when the plan
+            // says so.
+            Recordset rs = m_db.openRecordset(
+                QStringLiteral(
+                    "SELECT type, name, sql FROM sqlite_master WHERE (type = 'trigger' OR (type = 'index'"
+                    " AND ?2)) AND tbl_name = ?1 AND sql IS NOT NULL"),
+                {m_plan.table, m_plan.rebuildIndexes});
+            QStringList drops;
+            for (; !rs.eof(); rs.moveNext()) {
+                const QString name = rs.value(1).toString();
+                QString quoted = name;
+                drops << QStringLiteral("DROP %1 \"%2\"")
+                             .arg(rs.value(0).toString().toUpper(),
+                                  quoted.replace(u'"', QStringLiteral("\"\"")));
+                if (rs.value(0).toString() == u"index")
+                    m_droppedIndexes << rs.value(2).toString();
+                else
+                    m_droppedTriggers.append({name, rs.value(2).toString()});
+            }
+            for (const QString& drop : drops)
+                m_db.execute(drop);
+        }
+        // Without triggers the engine empties a table at once instead of row by row.
+        emptyTable(m_db, m_plan.table);
+        m_row = std::make_unique<RowWriter>(m_db, m_plan.table);
+    }
+
+    void write(const RowBatch& batch, qsizetype row, qsizetype number) {
+        m_row->insert(batch, row);
+        if (m_plan.afterWrite)
+            m_plan.afterWrite(m_db, batch, row, number);
+        if (number == m_plan.rebuildIndexesUpTo)
+            makeIndexesAgain();
+    }
+
+    void commit() {
+        begin();
+        m_row.reset();
+        makeIndexesAgain();
+        makeTriggersAgain();
+        if (m_plan.beforeCommit)
+            m_plan.beforeCommit(m_db);
+        m_transaction->commit();
+    }
+
+private:
+    void makeIndexesAgain() {
+        for (const QString& sql : m_droppedIndexes)
+            m_db.execute(sql);
+        m_droppedIndexes.clear();
+    }
+
+    void makeTriggersAgain() {
+        // The plan's own definitions replace those of the same name the file had (an earlier version's).
+        QStringList made;
+        for (const auto& [name, sql] : m_plan.triggers) {
+            m_db.execute(sql);
+            made << name;
+        }
+        for (const auto& [name, sql] : m_droppedTriggers) {
+            if (!made.contains(name, Qt::CaseInsensitive))
+                m_db.execute(sql);
+        }
+        m_droppedTriggers.clear();
+    }
+
+    Database& m_db;
+    TableDownloadPlan& m_plan;
+    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<RowWriter> m_row;
+    // The statements that make the dropped indexes and triggers again; each list is emptied as it is
+    // used, so that nothing is made twice.
+    QStringList m_droppedIndexes;
+    QList<std::pair<QString, QString>> m_droppedTriggers;
+};
+
+} // namespace
+
+struct TableDownload::Pipeline {
+    Pipeline(Database& database, TableDownloadPlan p)
+        : db(database), plan(std::move(p)), filling(plan.table),
+          stream(plan.keys, [this](qsizetype number, bool isObject, const JsonScalar* members) {
+              take(number, isObject, members);
+          }) {}
+
+    Database& db;
+    TableDownloadPlan plan;
+    RowBatch filling; // the reading thread's batch being filled
+    JsonArrayStream stream;
+    BoundedQueue<QByteArray> pieces{kWaitingPieces};
+    BoundedQueue<RowBatch> batches{kWaitingBatches};
+    std::thread reader;
+    std::thread writer;
+    std::atomic<bool> stopping{false};
+    std::atomic<qsizetype> written{0};
+    qsizetype reported = 0;
+    // Set by the reading thread before it closes `batches`; read once both threads have ended.
+    JsonArrayStream::Outcome outcome = JsonArrayStream::Outcome::Unreadable;
+    qsizetype records = 0;
+    std::mutex errorMutex;
+    std::exception_ptr error;
+
+    void start() {
+        reader = std::thread([this] { readAll(); });
+        writer = std::thread([this] { writeAll(); });
+    }
+
+    void join() {
+        if (reader.joinable())
+            reader.join();
+        if (writer.joinable())
+            writer.join();
+    }
+
+    // The first error ends both threads' work; the writing thread then rolls back.
+    void fail(std::exception_ptr e) {
+        {
+            const std::lock_guard lock(errorMutex);
+            if (!error)
+                error = std::move(e);
+        }
+        stop();
+    }
+
+    void stop() {
+        stopping = true;
+        pieces.abort();
+        batches.abort();
+    }
+
+    void rethrowIfFailed() {
+        const std::lock_guard lock(errorMutex);
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    // The reading thread.
+    void readAll() {
+        try {
+            while (std::optional<QByteArray> piece = pieces.pop()) {
+                if (!stream.feed(*piece))
+                    throw ReplyError::unreadable();
+            }
+            if (stopping)
+                return;
+            const JsonArrayStream::Outcome out = stream.finish();
+            if (out == JsonArrayStream::Outcome::Unreadable)
+                throw ReplyError::unreadable();
+            if (out == JsonArrayStream::Outcome::NotAnArray)
+                throw ReplyError::notAList();
+            handOver();
+            records = stream.records();
+            outcome = out;
+            batches.close();
+        } catch (const Stopped&) {
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    }
+
+    void take(qsizetype number, bool isObject, const JsonScalar* members) {
+        if (stopping)
+            throw Stopped();
+        if (!isObject)
+            throw ReplyError::recordNotAnObject(number);
+        filling.addNew();
+        plan.write(filling, members, number);
+        filling.update();
+        if (filling.rows() >= kBatchRows)
+            handOver();
+    }
+
+    void handOver() {
+        if (filling.rows() == 0)
+            return;
+        RowBatch full(plan.table);
+        std::swap(full, filling);
+        if (!batches.push(std::move(full)))
+            throw Stopped();
+    }
+
+    // The writing thread: the only one to use the database until both have ended.
+    void writeAll() {
+        try {
+            TableWriting writing(db, plan);
+            qsizetype number = 0;
+            while (std::optional<RowBatch> batch = batches.pop()) {
+                writing.begin();
+                for (qsizetype row = 0; row < batch->rows(); ++row) {
+                    if (stopping)
+                        return;
+                    writing.write(*batch, row, ++number);
+                    written.store(number, std::memory_order_relaxed);
+                }
+            }
+            if (stopping)
+                return;
+            writing.commit();
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    }
+};
+
+TableDownload::TableDownload(Database& db, TableDownloadPlan plan, HttpProgressObserver* observer)
+    : d(std::make_unique<Pipeline>(db, std::move(plan))), m_observer(observer) {}
+
+TableDownload::~TableDownload() {
+    // Without finish() (Cancel, a failed request): both threads stop and the writing one rolls back.
+    d->stop();
+    d->join();
+}
 
 void TableDownload::setBatchBytes(qsizetype bytes) {
-    m_stream.setBatchBytes(bytes);
+    d->stream.setBatchBytes(bytes);
 }
 
 void TableDownload::replyStarted(int status) {
     // An error status with any body, "null" included, is a failed request: nothing is read.
     if (status != 200)
-        throw ServiceStatusError(status, m_plan.whatItHolds);
-    m_started = true;
+        throw ServiceStatusError(status, d->plan.whatItHolds);
+    if (!m_started) {
+        m_started = true;
+        d->start();
+    }
 }
 
 void TableDownload::replyData(const char* data, qsizetype size) {
-    if (!m_stream.feed(data, size))
-        throw ReplyError::unreadable();
+    d->rethrowIfFailed();
+    // In pieces, so that a reply held whole in memory is never copied whole.
+    for (qsizetype at = 0; at < size; at += kPieceBytes) {
+        if (!d->pieces.push(QByteArray(data + at, std::min(kPieceBytes, size - at))))
+            break;
+    }
+    d->rethrowIfFailed();
+    reportProgress();
 }
 
-void TableDownload::begin() {
-    if (m_transaction)
+void TableDownload::reportProgress() {
+    if (!m_observer)
         return;
-    m_transaction = std::make_unique<Transaction>(m_db);
-    {
-        // Triggers always go while writing: one would run once per row. Indexes go when the plan says so.
-        Recordset rs = m_db.openRecordset(
-            QStringLiteral(
-                "SELECT type, name, sql FROM sqlite_master WHERE (type = 'trigger' OR (type = 'index'"
-                " AND ?2)) AND tbl_name = ?1 AND sql IS NOT NULL"),
-            {m_plan.table, m_plan.rebuildIndexes});
-        QStringList drops;
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString name = rs.value(1).toString();
-            QString quoted = name;
-            drops << QStringLiteral("DROP %1 \"%2\"")
-                         .arg(rs.value(0).toString().toUpper(), quoted.replace(u'"', QStringLiteral("\"\"")));
-            if (rs.value(0).toString() == u"index")
-                m_droppedIndexes << rs.value(2).toString();
-            else
-                m_droppedTriggers.append({name, rs.value(2).toString()});
-        }
-        for (const QString& drop : drops)
-            m_db.execute(drop);
+    const qsizetype done = d->written.load(std::memory_order_relaxed);
+    const qsizetype step = done - done % kProgressEvery;
+    if (step > d->reported) {
+        d->reported = step;
+        m_observer->recordsWritten(step, d->plan.recordsAre);
     }
-    // Without triggers the engine empties a table at once instead of row by row.
-    emptyTable(m_db, m_plan.table);
-    m_row = std::make_unique<RowWriter>(m_db, m_plan.table);
-}
-
-void TableDownload::writeRecord(qsizetype number, bool isObject, const JsonScalar* members) {
-    if (!isObject)
-        throw ReplyError::recordNotAnObject(number);
-    begin();
-    m_row->addNew();
-    m_plan.write(*m_row, members, number);
-    m_row->update();
-    if (m_plan.afterWrite)
-        m_plan.afterWrite(m_db, number);
-    if (number == m_plan.rebuildIndexesUpTo)
-        makeIndexesAgain();
-    if (m_observer && number % kProgressEvery == 0)
-        m_observer->recordsWritten(number, m_plan.recordsAre);
-}
-
-void TableDownload::makeIndexesAgain() {
-    for (const QString& sql : m_droppedIndexes)
-        m_db.execute(sql);
-    m_droppedIndexes.clear();
-}
-
-void TableDownload::makeTriggersAgain() {
-    // The plan's own definitions replace those of the same name the file had (an earlier version's, say).
-    QStringList made;
-    for (const auto& [name, sql] : m_plan.triggers) {
-        m_db.execute(sql);
-        made << name;
-    }
-    for (const auto& [name, sql] : m_droppedTriggers) {
-        if (!made.contains(name, Qt::CaseInsensitive))
-            m_db.execute(sql);
-    }
-    m_droppedTriggers.clear();
-    m_plan.triggers.clear();
 }
 
 DownloadResult TableDownload::finish() {
     if (!m_started)
-        throw ServiceStatusError(0, m_plan.whatItHolds);
+        throw ServiceStatusError(0, d->plan.whatItHolds);
+    d->pieces.close();
+    d->join();
+    d->rethrowIfFailed();
     DownloadResult result;
-    switch (m_stream.finish()) {
-    case JsonArrayStream::Outcome::Unreadable:
-        throw ReplyError::unreadable();
-    case JsonArrayStream::Outcome::NotAnArray:
-        throw ReplyError::notAList();
-    case JsonArrayStream::Outcome::Nothing:
+    if (d->outcome == JsonArrayStream::Outcome::Nothing)
         result.kind = DownloadResult::Kind::Emptied;
-        break;
-    case JsonArrayStream::Outcome::Array:
-        result.rows = m_stream.records();
-        break;
-    }
-    begin();
-    m_row.reset();
-    makeIndexesAgain();
-    makeTriggersAgain();
-    if (m_plan.beforeCommit)
-        m_plan.beforeCommit(m_db);
-    m_transaction->commit();
-    m_transaction.reset();
+    else
+        result.rows = d->records;
     if (m_observer && result.kind == DownloadResult::Kind::Replaced)
-        m_observer->recordsWritten(result.rows, m_plan.recordsAre);
+        m_observer->recordsWritten(result.rows, d->plan.recordsAre);
     return result;
 }
 

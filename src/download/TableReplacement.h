@@ -14,8 +14,7 @@
 namespace orvane {
 
 class Database;
-class RowWriter;
-class Transaction;
+class RowBatch;
 
 struct DownloadResult {
     enum class Kind {
@@ -27,8 +26,9 @@ struct DownloadResult {
 };
 
 // Sets the fields of one new row from one record of the reply: members holds the record's members in
-// the order of the download's keys; record counts from 1 for messages.
-using RecordWriter = std::function<void(RowWriter& row, const JsonScalar* members, qsizetype record)>;
+// the order of the download's keys; record counts from 1 for messages. It runs on the download's reading
+// thread: it must touch nothing but the row and its own copies.
+using RecordWriter = std::function<void(RowBatch& row, const JsonScalar* members, qsizetype record)>;
 
 // What one download replaces: the table, its records' members, how each record becomes a row.
 struct TableDownloadPlan {
@@ -53,10 +53,11 @@ struct TableDownloadPlan {
     // whatever is kept beside the table is made from the new rows here, so both change together. The
     // table's triggers are back by then; it must not make any on the table.
     std::function<void(Database&)> beforeCommit = nullptr;
-    // Runs after each record is written, with the number written so far, while its row is still in the
-    // engine's memory: whatever is kept beside the table can be made a part at a time here (never a
-    // trigger on the table).
-    std::function<void(Database&, qsizetype)> afterWrite = nullptr;
+    // Runs after each record is written, with its row (`row` of `rows`) and the number written so far,
+    // on the writing thread: whatever is kept beside the table can be made from the rows here, while they
+    // are in memory (never a trigger on the table).
+    std::function<void(Database&, const RowBatch& rows, qsizetype row, qsizetype written)> afterWrite =
+        nullptr;
 };
 
 // Replaces a table with what one reply holds, all or nothing, while the reply arrives: the old rows
@@ -64,37 +65,35 @@ struct TableDownloadPlan {
 // batches are read, and the transaction commits only once the whole reply has been read and found
 // valid, so a reply that fails part way, a database error, Cancel or a killed process leaves the
 // previous copy whole. A body of exactly "null" (with status 200) empties the table.
+//
+// The work runs on two threads of its own, so that reading and writing overlap: one reads the bytes
+// handed to replyData (JSON, UTF-8, the plan's conversions) into batches of rows; the other owns the
+// database for the download's length and writes them, with the plan's afterWrite, indexes, triggers
+// and beforeCommit, and commits. Bounded queues between the three keep memory flat: replyData waits
+// while the reader is behind. The calling thread only hands over bytes, reports progress and waits;
+// it must not use the database until finish() returns or the download is destroyed. An error on
+// either thread stops both and rolls back, and is thrown by the next replyData or by finish().
 // Throws ServiceStatusError for a status other than 200, ReplyError for an unusable reply, DbError.
 class TableDownload : public ReplyReader {
 public:
     TableDownload(Database& db, TableDownloadPlan plan, HttpProgressObserver* observer = nullptr);
+    // Without finish(): stops both threads and rolls back (Cancel, an error of the request).
     ~TableDownload() override;
 
     void replyStarted(int status) override;
     void replyData(const char* data, qsizetype size) override;
-    // Once the whole reply has come: checks it and commits.
+    // Once the whole reply has come: waits for both threads, then the reply has been checked and committed.
     DownloadResult finish();
 
     // Smaller batches for tests of the batch edges (default 1 MiB).
     void setBatchBytes(qsizetype bytes);
 
 private:
-    void begin();
-    void writeRecord(qsizetype number, bool isObject, const JsonScalar* members);
-
-    Database& m_db;
-    TableDownloadPlan m_plan;
+    struct Pipeline;
+    std::unique_ptr<Pipeline> d;
     HttpProgressObserver* m_observer;
-    JsonArrayStream m_stream;
-    std::unique_ptr<Transaction> m_transaction;
-    std::unique_ptr<RowWriter> m_row;
-    // The statements that make the dropped indexes and triggers again; each list is emptied as it is
-    // used, so that nothing is made twice.
-    QStringList m_droppedIndexes;
-    QList<std::pair<QString, QString>> m_droppedTriggers;
-    void makeIndexesAgain();
-    void makeTriggersAgain();
     bool m_started = false;
+    void reportProgress();
 };
 
 // The reply as one piece, through the same path (the body is read as if it had arrived at once).

@@ -1,5 +1,6 @@
 #include "RowWriter.h"
 
+#include "RowBatch.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -211,6 +212,12 @@ void RowWriter::update() {
     }
     m_insert.step();
     addNew();
+}
+
+void RowWriter::insert(const RowBatch& batch, qsizetype row) {
+    m_insert.reset();
+    batch.bind(m_insert, row);
+    m_insert.step();
 }
 
 } // namespace orvane

@@ -10,6 +10,7 @@
 namespace orvane {
 
 class Database;
+class RowBatch;
 
 // Converts a value to a field's declared type as the engine does on writing: a number into a text
 // field stores its text; a text into a number or date field must read wholly as one. Throws DbError
@@ -32,6 +33,8 @@ public:
     int fieldIndex(const QString& field) const;
     const FieldDef& field(int fieldIndex) const { return m_def.fields.at(fieldIndex); }
     void update();
+    // Writes one row of a batch for the same table (the cells set here are left as they are).
+    void insert(const RowBatch& batch, qsizetype row);
 
 private:
     struct Cell {

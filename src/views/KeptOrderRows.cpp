@@ -5,9 +5,13 @@
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "store/RowBatch.h"
+#include "store/Schema.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -44,6 +48,11 @@ void createTables(Database& db) {
                               " Qty TEXT, Value TEXT, Mobile TEXT, Status TEXT)")
                    .arg(kRowsTable));
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Name TEXT PRIMARY KEY)").arg(kStateTable));
+}
+
+QString insertStatement() {
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(kRowsTable, QString::fromUtf16(kCellColumns));
 }
 
 QString triggerStatement(const char16_t* write, const QString& ifNotExists = QString()) {
@@ -123,18 +132,9 @@ void markCurrent(Database& db) {
     db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Name) VALUES (?)").arg(kStateTable), {kListName});
 }
 
-// The order numbers of the first and the last group written, where they are whole numbers.
-struct GroupSpan {
-    bool any = false;
-    std::optional<qint64> first;
-    std::optional<qint64> last;
-};
-
 // Writes the groups of MyOrdersView's statement (oldest first) as kept rows, in the statement's order.
-GroupSpan writeGroups(Database& db, Statement& groups) {
-    Statement insert =
-        db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(kRowsTable, QString::fromUtf16(kCellColumns)));
+void writeGroups(Database& db, Statement& groups) {
+    Statement insert = db.prepare(insertStatement());
     enum { Date, OrderNo, Status, Name, Address, City, Remarks, Contact, Qty, Value, Lines };
     const std::array<std::pair<int, CellKind>, kKeptCells.size()> sources = {{{Date, CellKind::Day},
                                                                               {OrderNo, CellKind::Quantity},
@@ -148,15 +148,7 @@ GroupSpan writeGroups(Database& db, Statement& groups) {
                                                                               {Contact, CellKind::Name},
                                                                               {Status, CellKind::Name}}};
     std::array<QByteArray, kKeptCells.size()> texts;
-    GroupSpan span;
     while (groups.step()) {
-        const std::optional<qint64> number = groups.columnType(OrderNo) == Statement::Type::Integer
-                                                 ? std::optional<qint64>(groups.columnInt64(OrderNo))
-                                                 : std::nullopt;
-        if (!span.any)
-            span.first = number;
-        span.last = number;
-        span.any = true;
         for (size_t i = 0; i < sources.size(); ++i) {
             const QByteArrayView text = cellText(groups, sources[i].first, sources[i].second, texts[i]);
             insert.bindText(static_cast<int>(i) + 1, text.data(), text.size());
@@ -164,7 +156,6 @@ GroupSpan writeGroups(Database& db, Statement& groups) {
         insert.step();
         insert.reset();
     }
-    return span;
 }
 
 // Every row made again from all the lines, without touching the triggers.
@@ -194,58 +185,250 @@ void KeptOrderRows::rebuild(Database& db) {
     rebuildRows(db);
 }
 
-void KeptOrderRows::Builder::linesWritten(Database& db, qsizetype written) {
-    if (!m_inOrder || written % m_partLines != 0)
-        return;
-    if (!m_started) {
-        startRows(db);
-        m_started = true;
+namespace {
+
+// Inventory's fields the rows are made from.
+enum LineField {
+    LineDate,
+    LineOrder,
+    LineName,
+    LineAddress,
+    LineCity,
+    LineRemarks,
+    LineContact,
+    LineStatus,
+    LineQty,
+    LineAmount,
+    LineFieldCount
+};
+constexpr std::array<const char16_t*, LineFieldCount> kLineFields = {
+    u"Date", u"VchNo",      u"FarmerName", u"Address", u"OT1",
+    u"OM1",  u"ContactNo1", u"SubType",    u"Qty",     u"BasicAmount"};
+// The names, in the order the list's statement groups and sorts them (without regard to ASCII case).
+constexpr std::array<LineField, 6> kNameFields = {LineName,    LineAddress, LineCity,
+                                                  LineRemarks, LineContact, LineStatus};
+
+// A text cell as the engine holds it; nothing for NULL.
+using Held = std::optional<std::string>;
+
+// The engine's NOCASE comparison: ASCII letters folded, every other byte as it is, then the length.
+int compareNoCase(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+        const int d = fold(static_cast<unsigned char>(a[i])) - fold(static_cast<unsigned char>(b[i]));
+        if (d != 0)
+            return d;
     }
-    // The part ends before the lines of the last order number written, which may go on.
-    Recordset last = db.openRecordset(
-        QStringLiteral("SELECT VchNo FROM Inventory WHERE rowid = (SELECT max(rowid) FROM Inventory)"));
-    if (last.eof() || last.value(0).typeId() != QMetaType::LongLong) {
-        m_inOrder = false;
-        return;
-    }
-    Recordset lastOrder =
-        db.openRecordset(QStringLiteral("SELECT min(rowid) FROM Inventory WHERE rowid > ?1 AND VchNo = ?2"),
-                         {m_done, last.value(0)});
-    if (lastOrder.value(0).isNull())
-        return;
-    const qint64 end = lastOrder.value(0).toLongLong() - 1;
-    // One order longer than a part waits for the next.
-    if (end > m_done)
-        m_inOrder = addPart(db, end);
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-bool KeptOrderRows::Builder::addPart(Database& db, qint64 last) {
-    Statement groups = db.prepare(MyOrdersView::statement(MyOrdersView::StatementOrder::OldestFirst,
-                                                          QStringLiteral("rowid > ?1 AND rowid <= ?2")));
-    groups.bind(1, m_done);
-    groups.bind(2, last);
-    const GroupSpan span = writeGroups(db, groups);
-    m_done = last;
-    if (!span.any)
+// A text cell as read from a line still in memory; nothing for NULL.
+using Seen = std::optional<std::string_view>;
+
+Seen seen(const Held& held) {
+    return held ? Seen(*held) : std::nullopt;
+}
+
+// NULL sorts before any text, as in the engine.
+int compareSeen(const Seen& a, const Seen& b, bool noCase) {
+    if (!a || !b)
+        return int(bool(a)) - int(bool(b));
+    if (noCase)
+        return compareNoCase(*a, *b);
+    const int c = a->compare(*b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool sameBytes(const Held& a, const Seen& b) {
+    return bool(a) == bool(b) && (!a || *a == *b);
+}
+
+} // namespace
+
+struct KeptOrderRows::Builder::Private {
+    // The lines of one order that the statement groups together: the day and names they share, their sums.
+    struct Group {
+        Held day;
+        std::array<Held, kNameFields.size()> names;
+        double qty = 0;
+        double amount = 0;
+        qint64 lines = 0;
+    };
+
+    std::array<int, LineFieldCount> fields{};
+    bool started = false;
+    bool inOrder = true;
+    std::optional<qint64> order; // the order whose lines are being read
+    std::vector<Group> groups;   // its groups
+    std::unique_ptr<Statement> insert;
+    std::string scratch;
+    // Texts converted for reading (a cell held as a value rather than UTF-8): the day, then the names.
+    std::array<std::string, 1 + kNameFields.size()> held;
+
+    // The statement's order within one order number: day, then the names.
+    template <class Day, class Names>
+    static int compare(const Day& aDay, const Names& aNames, const Day& bDay, const Names& bNames) {
+        if (const int c = compareSeen(aDay, bDay, false))
+            return c;
+        for (size_t i = 0; i < aNames.size(); ++i)
+            if (const int c = compareSeen(aNames[i], bNames[i], true))
+                return c;
+        return 0;
+    }
+    static int compare(const Group& a, const Group& b) {
+        std::array<Seen, kNameFields.size()> aNames;
+        std::array<Seen, kNameFields.size()> bNames;
+        for (size_t i = 0; i < aNames.size(); ++i) {
+            aNames[i] = seen(a.names[i]);
+            bNames[i] = seen(b.names[i]);
+        }
+        return compare(seen(a.day), aNames, seen(b.day), bNames);
+    }
+
+    // A text cell of the line, or false when the line holds something the rows are not made from here.
+    bool text(const RowBatch& lines, qsizetype row, LineField field, std::string& held, Seen& out) const {
+        const RowBatch::Bound b = lines.bound(row, fields[field], held);
+        if (b.type == RowBatch::Bound::Type::Null) {
+            out.reset();
+            return true;
+        }
+        if (b.type != RowBatch::Bound::Type::Text)
+            return false;
+        out = b.text;
         return true;
-    // The parts put together are in the list's order only when every order number of a part is above
-    // every one before it: then no group is split and no group of a part sorts before an earlier part's.
-    if (!span.first || !span.last || (m_high && *span.first <= *m_high))
-        return false;
-    m_high = span.last;
-    return true;
+    }
+
+    bool number(const RowBatch& lines, qsizetype row, LineField field, double& out) {
+        const RowBatch::Bound b = lines.bound(row, fields[field], scratch);
+        if (b.type == RowBatch::Bound::Type::Real)
+            out = b.real;
+        else if (b.type == RowBatch::Bound::Type::Integer)
+            out = double(b.integer); // a REAL column holds it as a real
+        else
+            return false;
+        return true;
+    }
+
+    bool add(const RowBatch& lines, qsizetype row) {
+        Seen day;
+        std::array<Seen, kNameFields.size()> names;
+        double qty = 0;
+        double amount = 0;
+        if (!text(lines, row, LineDate, held[0], day) || !number(lines, row, LineQty, qty) ||
+            !number(lines, row, LineAmount, amount))
+            return false;
+        for (size_t i = 0; i < kNameFields.size(); ++i)
+            if (!text(lines, row, kNameFields[i], held[i + 1], names[i]))
+                return false;
+        Group* group = nullptr;
+        for (Group& g : groups) {
+            bool same = sameBytes(g.day, day);
+            for (size_t i = 0; same && i < names.size(); ++i)
+                same = sameBytes(g.names[i], names[i]);
+            if (same) {
+                group = &g;
+                break;
+            }
+            std::array<Seen, kNameFields.size()> gNames;
+            for (size_t i = 0; i < gNames.size(); ++i)
+                gNames[i] = seen(g.names[i]);
+            // The statement would take both as one group and show one of their spellings.
+            if (compare(seen(g.day), gNames, day, names) == 0)
+                return false;
+        }
+        if (!group) {
+            Group& made = groups.emplace_back();
+            if (day)
+                made.day.emplace(*day);
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i])
+                    made.names[i].emplace(*names[i]);
+            group = &made;
+        }
+        // Summed in the order the lines were written, as the engine sums a group's lines.
+        group->qty += qty;
+        group->amount += amount;
+        ++group->lines;
+        return true;
+    }
+
+    void writeOrder() {
+        std::sort(groups.begin(), groups.end(),
+                  [](const Group& a, const Group& b) { return compare(a, b) < 0; });
+        const QByteArray number = quantityText(QVariant(qlonglong(*order))).toUtf8();
+        std::array<QByteArray, kKeptCells.size()> held;
+        for (const Group& g : groups) {
+            std::array<std::string_view, kKeptCells.size()> cells{};
+            const auto name = [&](LineField f) {
+                const size_t i =
+                    size_t(std::find(kNameFields.begin(), kNameFields.end(), f) - kNameFields.begin());
+                return g.names[i] ? std::string_view(*g.names[i]) : std::string_view();
+            };
+            const auto view = [](const QByteArray& b) {
+                return std::string_view(b.constData(), size_t(b.size()));
+            };
+            // The day as the list writes it (cellText's Day): yyyy-MM-dd becomes dd-MM-yyyy.
+            if (g.day && isIsoDay(*g.day)) {
+                const std::string& d = *g.day;
+                held[0] = QByteArray(d.data() + 8, 2) + '-' + QByteArray(d.data() + 5, 2) + '-' +
+                          QByteArray(d.data(), 4);
+            } else {
+                held[0] =
+                    dayText(g.day ? QVariant(toDate(QVariant(QString::fromStdString(*g.day)))) : QVariant())
+                        .toUtf8();
+            }
+            held[6] = quantityText(QVariant(qlonglong(g.lines))).toUtf8();
+            held[7] = quantityText(QVariant(g.qty)).toUtf8();
+            held[8] = amountText(QVariant(g.amount)).toUtf8();
+            cells = {view(held[0]),  view(number),      name(LineName),  name(LineAddress),
+                     name(LineCity), name(LineRemarks), view(held[6]),   view(held[7]),
+                     view(held[8]),  name(LineContact), name(LineStatus)};
+            for (size_t i = 0; i < cells.size(); ++i)
+                insert->bindText(int(i) + 1, cells[i].data(), qsizetype(cells[i].size()));
+            insert->step();
+            insert->reset();
+        }
+        groups.clear();
+    }
+};
+
+KeptOrderRows::Builder::Builder() : d(std::make_unique<Private>()) {
+    for (size_t i = 0; i < kLineFields.size(); ++i)
+        d->fields[i] = fieldPosition(QStringLiteral("Inventory"), QString::fromUtf16(kLineFields[i]));
+}
+
+KeptOrderRows::Builder::~Builder() = default;
+
+void KeptOrderRows::Builder::lineWritten(Database& db, const RowBatch& lines, qsizetype row) {
+    if (!d->inOrder)
+        return;
+    if (!d->started) {
+        startRows(db);
+        d->insert = std::make_unique<Statement>(db.prepare(insertStatement()));
+        d->started = true;
+    }
+    const RowBatch::Bound number = lines.bound(row, d->fields[LineOrder], d->scratch);
+    // Numbers must rise from one order to the next: an order seen again later, or one without a
+    // number, is grouped with lines far apart.
+    if (number.type != RowBatch::Bound::Type::Integer || (d->order && number.integer < *d->order)) {
+        d->inOrder = false;
+        return;
+    }
+    if (d->order && number.integer != *d->order)
+        d->writeOrder();
+    d->order = number.integer;
+    d->inOrder = d->add(lines, row);
 }
 
 void KeptOrderRows::Builder::finish(Database& db) {
-    if (m_started && m_inOrder) {
-        Recordset last = db.openRecordset(QStringLiteral("SELECT max(rowid) FROM Inventory"));
-        if (!last.value(0).isNull() && last.value(0).toLongLong() > m_done)
-            m_inOrder = addPart(db, last.value(0).toLongLong());
-        if (m_inOrder) {
-            markCurrent(db);
-            return;
-        }
+    if (d->started && d->inOrder) {
+        d->writeOrder();
+        d->insert.reset();
+        markCurrent(db);
+        return;
     }
+    d->insert.reset();
     rebuildRows(db);
 }
 

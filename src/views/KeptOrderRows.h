@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -9,6 +10,7 @@
 namespace orvane {
 
 class Database;
+class RowBatch;
 
 // My Orders' rows kept ready beside Inventory: one row per order with the texts of the grid's cells, in
 // the list's order. Grouping a million order lines takes seconds; reading the kept rows takes a fraction of
@@ -37,31 +39,28 @@ public:
     static bool forEachRowUtf8(Database& db,
                                const std::function<void(std::span<const QByteArrayView>)>& take);
 
-    // Makes the kept rows while a download writes the lines, a part at a time, so that no sort ever
-    // holds every line: lines come from the service in order-number order, and each part of them
-    // (groups never split between parts) is grouped while its pages are still in memory. Where the
-    // order numbers do not rise from one part to the next, or an order has no number, finish() makes
-    // them from all the lines at once instead. Use it inside the download's transaction; it makes the
-    // rows' tables where the file lacks them, never the triggers (triggers()).
+    // Makes the kept rows while a download writes the lines, from the lines still in memory: lines come
+    // from the service in order-number order, so each order's lines arrive together and its rows can be
+    // written once the next order starts, with no sort over all the lines. The rows equal what the list's
+    // statement gives; wherever that is not certain (order numbers that do not rise, an order without a
+    // number, two groups that the statement's comparison would take as one, written differently), finish()
+    // makes them from all the lines at once instead. Use it inside the download's transaction; it makes
+    // the rows' tables where the file lacks them, never the triggers (triggers()).
     class Builder {
     public:
-        // Lines grouped per part; a part ends before the last order number it holds, which may go on.
-        static constexpr qsizetype kPartLines = 16384;
+        Builder();
+        ~Builder();
+        Builder(const Builder&) = delete;
+        Builder& operator=(const Builder&) = delete;
 
-        explicit Builder(qsizetype partLines = kPartLines) : m_partLines(partLines) {}
-        void linesWritten(Database& db, qsizetype written);
-        // The last part and the mark that the rows are current, or every row made again.
+        // One line just written to Inventory: row `row` of `lines`.
+        void lineWritten(Database& db, const RowBatch& lines, qsizetype row);
+        // The last order and the mark that the rows are current, or every row made again.
         void finish(Database& db);
 
     private:
-        // Groups the lines after m_done up to `last`; false when the parts' order does not hold.
-        bool addPart(Database& db, qint64 last);
-
-        qsizetype m_partLines;
-        bool m_started = false;
-        bool m_inOrder = true;
-        qint64 m_done = 0;            // the last line (rowid) grouped so far
-        std::optional<qint64> m_high; // the highest order number grouped so far
+        struct Private;
+        std::unique_ptr<Private> d;
     };
 };
 

@@ -309,6 +309,47 @@ private slots:
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 3);
     }
 
+    // The file fills up part way through a reply of several batches, while the reply is still being read:
+    // the error of the writing side stops the reading side too, and the copy before it stays whole and
+    // writable. The whole reply is handed over at once, so the reading side runs ahead into full queues.
+    void fileFullPartWay_stopsBothSides_andKeepsTheCopy() {
+        TestDatabase t;
+        const QByteArray earlier = lines(50, R"({"vchno":"99","name":"Earlier"})");
+        OrdersDownload::store(t.db(), ok(earlier));
+        const int pages = t.db().openRecordset(u"PRAGMA page_count"_qs).value(0).toInt();
+        t.db().execute(u"PRAGMA max_page_count = %1"_qs.arg(pages + 40));
+        try {
+            OrdersDownload::store(t.db(), ok(lines(30000)));
+            QFAIL("a full file was not reported");
+        } catch (const DbError& error) {
+            QVERIFY2(!error.description().isEmpty(), "no message");
+        }
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 50);
+        QCOMPARE(t.db()
+                     .openRecordset(u"SELECT Count(*) FROM Inventory WHERE FarmerName = 'Earlier'"_qs)
+                     .value(0)
+                     .toInt(),
+                 1);
+        t.db().execute(u"PRAGMA max_page_count = 1073741823"_qs);
+        QCOMPARE(OrdersDownload::store(t.db(), ok(lines(7))).rows, 7);
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 7);
+    }
+
+    // Left without finish() (Cancel, a failed request) after batches were handed over, the download
+    // stops and rolls back; the file is usable at once.
+    void downloadLeftPartWay_rollsBack() {
+        TestDatabase t;
+        OrdersDownload::store(t.db(), ok(lines(5)));
+        const QByteArray body = lines(20000);
+        {
+            TableDownload download(t.db(), OrdersDownload::plan());
+            download.replyStarted(200);
+            download.replyData(body.constData(), body.size() / 2);
+        }
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 5);
+        QCOMPARE(OrdersDownload::store(t.db(), ok(lines(3))).rows, 3);
+    }
+
     void itemValues_data() {
         QTest::addColumn<QByteArray>("item");
         QTest::addColumn<QString>("field");

@@ -9,6 +9,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Json.h"
+#include "platform/net/JsonStream.h"
+#include "store/RowBatch.h"
+#include "store/RowWriter.h"
 #include "views/KeptOrderRows.h"
 #include "views/MyOrdersView.h"
 
@@ -99,6 +102,28 @@ QByteArray inOrderReply(int orders, quint32 seed, bool late = false, bool unnumb
     return "[" + out.join(",") + "]";
 }
 
+// Lines as most stores send them: order after order in rising numbers, each order spelled one way
+// throughout, some over two days or with a line of another status (groups of one order to be put in the
+// list's order), missing and empty names, non-ASCII letters that differ in case only, prices with cents.
+QByteArray consistentReply(int orders, quint32 seed) {
+    std::mt19937 random(seed);
+    const QList<const char*> names = {R"("Asha")", R"("Ärzte")", R"("ärzte")", R"("")", "null", R"("Dev")"};
+    QByteArrayList out;
+    for (int order = 1; order <= orders; ++order) {
+        const QByteArray number = QByteArray::number(order * 2 + 1000);
+        const char* name = names[random() % names.size()];
+        const int lines = 1 + int(random() % 5);
+        for (int i = 0; i < lines; ++i) {
+            const char* date = order % 7 == 0 && i % 2 == 1 ? R"("2021-01-31")" : R"("2021-02-01")";
+            const char* status = order % 5 == 0 && i == lines - 1 ? R"("Delivered")" : R"("Pending")";
+            const QByteArray qty = QByteArray::number(1 + random() % 4);
+            const QByteArray price = QByteArray::number(double(random() % 100000) / 100, 'f', 2);
+            out << line(date, number.constData(), name, status, qty.constData(), price.constData());
+        }
+    }
+    return "[" + out.join(",") + "]";
+}
+
 void download(Database& db, const QByteArray& body) {
     OrdersDownload::store(db, HttpReply{200, body});
 }
@@ -122,8 +147,8 @@ GridRows utf8Rows(Database& db) {
     return rows;
 }
 
-// Parts of a few lines and the indexes made again at line 100, so that small replies pass both.
-constexpr OrdersDownload::Thresholds kSmallParts{.partLines = 7, .rebuildIndexesUpTo = 100};
+// The indexes made again at line 100, so that small replies pass that line.
+constexpr OrdersDownload::Thresholds kLowIndexThreshold{.rebuildIndexesUpTo = 100};
 
 // The states the program leaves a file in, before the next orders download.
 enum class FileState {
@@ -148,17 +173,17 @@ void leaveFileIn(Database& db, FileState state) {
         return;
     case FileState::DownloadedBefore:
         QVERIFY(KeptOrderRows::ensureCurrent(db));
-        OrdersDownload::store(db, HttpReply{200, earlier}, kSmallParts);
+        OrdersDownload::store(db, HttpReply{200, earlier}, kLowIndexThreshold);
         return;
     case FileState::AfterFailedDownload:
         leaveFileIn(db, FileState::DownloadedBefore);
-        QVERIFY_THROWS_EXCEPTION(ReplyError,
-                                 OrdersDownload::store(db, HttpReply{200, later.chopped(40)}, kSmallParts));
+        QVERIFY_THROWS_EXCEPTION(
+            ReplyError, OrdersDownload::store(db, HttpReply{200, later.chopped(40)}, kLowIndexThreshold));
         return;
     case FileState::AfterCancelledDownload: {
         leaveFileIn(db, FileState::DownloadedBefore);
         // Cancel ends the download where it stands: the reply half read, never finished.
-        TableDownload download(db, OrdersDownload::plan(kSmallParts));
+        TableDownload download(db, OrdersDownload::plan(kLowIndexThreshold));
         download.replyStarted(200);
         download.replyData(later.constData(), later.size() / 2);
         return;
@@ -244,6 +269,7 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("tricky groupings") << trickyReply();
         QTest::newRow("generated store") << generatedReply(3000, 11);
+        QTest::newRow("orders spelled one way, past several batches") << consistentReply(2000, 12);
         QTest::newRow("empty list") << QByteArray("[]");
     }
     void afterDownload_sameRowsAsTheStatement() {
@@ -261,9 +287,9 @@ private slots:
         compareRows(keptRows(t.db()), statementRows(t.db()));
     }
 
-    // The download makes the rows a part at a time while the lines arrive; parts of a few lines here, so
-    // that orders split between parts and one order is longer than a part.
-    void madeInParts_sameRowsAsTheStatement_data() {
+    // The download makes the rows from the lines while they are in memory, an order at a time, and makes
+    // them from all the lines instead wherever its order does not hold.
+    void madeWhileWriting_sameRowsAsTheStatement_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("order numbers rising") << inOrderReply(300, 5);
         QTest::newRow("one order number again at the end") << inOrderReply(300, 6, true);
@@ -271,12 +297,63 @@ private slots:
         QTest::newRow("fewer lines than a part") << inOrderReply(2, 8);
         QTest::newRow("tricky groupings") << trickyReply();
     }
-    void madeInParts_sameRowsAsTheStatement() {
+    void madeWhileWriting_sameRowsAsTheStatement() {
         QFETCH(QByteArray, reply);
         TestDatabase t;
-        OrdersDownload::store(t.db(), HttpReply{200, reply}, kSmallParts);
+        OrdersDownload::store(t.db(), HttpReply{200, reply}, kLowIndexThreshold);
         QVERIFY(KeptOrderRows::current(t.db()));
         compareRows(keptRows(t.db()), statementRows(t.db()));
+    }
+
+    // The rows made from the lines while they are in memory, with the lines themselves never written: the
+    // rows come from memory where the lines' order holds, and from Inventory's (no) lines where it does
+    // not, which shows the way they were made.
+    void madeFromLinesInMemory_whereTheirOrderHolds_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("fromMemory");
+        QTest::newRow("orders spelled one way") << consistentReply(400, 41) << true;
+        QTest::newRow("an order's spellings differ in case") << inOrderReply(300, 5) << false;
+        QTest::newRow("one order number again at the end")
+            << consistentReply(40, 42).chopped(1) + "," +
+                   line(R"("2021-02-01")", "1004", R"("Asha")", R"("Pending")", "1", "1") + "]"
+            << false;
+        QTest::newRow("an order without a number") << inOrderReply(300, 7, false, true) << false;
+    }
+    void madeFromLinesInMemory_whereTheirOrderHolds() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, fromMemory);
+        RowBatch lines(u"Inventory"_qs);
+        const TableDownloadPlan plan = OrdersDownload::plan();
+        JsonArrayStream stream(plan.keys, [&](qsizetype n, bool, const JsonScalar* members) {
+            lines.addNew();
+            plan.write(lines, members, n);
+            lines.update();
+        });
+        QVERIFY(stream.feed(reply));
+        QCOMPARE(stream.finish(), JsonArrayStream::Outcome::Array);
+
+        TestDatabase written;
+        {
+            Transaction transaction(written.db());
+            RowWriter writer(written.db(), u"Inventory"_qs);
+            for (qsizetype row = 0; row < lines.rows(); ++row)
+                writer.insert(lines, row);
+            transaction.commit();
+        }
+        TestDatabase memoryOnly;
+        QVERIFY(KeptOrderRows::ensureCurrent(memoryOnly.db()));
+        {
+            Transaction transaction(memoryOnly.db());
+            KeptOrderRows::Builder builder;
+            for (qsizetype row = 0; row < lines.rows(); ++row)
+                builder.lineWritten(memoryOnly.db(), lines, row);
+            builder.finish(memoryOnly.db());
+            transaction.commit();
+        }
+        if (fromMemory)
+            compareRows(keptRows(memoryOnly.db()), statementRows(written.db()));
+        else
+            QCOMPARE(keptRows(memoryOnly.db()).size(), 0);
     }
 
     // A download into a file as the program leaves it, then another into the same file: each succeeds,
@@ -299,21 +376,20 @@ private slots:
         // Past many parts and past the line where the indexes are made again.
         for (const quint32 seed : {21U, 22U}) {
             const QByteArray reply = inOrderReply(400, seed);
-            OrdersDownload::store(t.db(), HttpReply{200, reply}, kSmallParts);
+            OrdersDownload::store(t.db(), HttpReply{200, reply}, kLowIndexThreshold);
             checkDownloaded(t.db(), reply);
             t.reopen();
             checkDownloaded(t.db(), reply);
         }
     }
 
-    // The same at the program's own thresholds: more lines than a part, into a started file that holds
-    // an earlier copy.
+    // The same at the program's own thresholds: orders split between the batches the download hands from
+    // its reading thread to its writing one, into a started file that holds an earlier copy.
     void downloadAtStoreSize_intoStartedFileWithAnEarlierCopy() {
         TestDatabase t;
         QVERIFY(KeptOrderRows::ensureCurrent(t.db()));
         for (const quint32 seed : {31U, 32U}) {
             const QByteArray reply = inOrderReply(6000, seed);
-            QVERIFY(replyLines(reply).size() > KeptOrderRows::Builder::kPartLines);
             OrdersDownload::store(t.db(), HttpReply{200, reply});
             checkDownloaded(t.db(), reply);
         }
