@@ -1,14 +1,15 @@
 #include "StorePerformanceView.h"
 
+#include "LineGroups.h"
 #include "NotSalesStatuses.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
-#include "platform/db/Recordset.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -20,15 +21,25 @@ namespace {
 class DistinctBills {
 public:
     void add(const Statement& row, int column) {
+        // An order's lines mostly follow each other: a repeat of the last value adds nothing new.
         switch (row.columnType(column)) {
         case Statement::Type::Integer:
-        case Statement::Type::Real:
-            m_numbers.push_back(row.columnDouble(column));
+        case Statement::Type::Real: {
+            const double number = row.columnDouble(column);
+            if (m_numbers.empty() || m_numbers.back() != number)
+                m_numbers.push_back(number);
             break;
+        }
         case Statement::Type::Text:
-        case Statement::Type::Blob:
-            m_texts.insert(row.columnUtf8(column).toByteArray());
+        case Statement::Type::Blob: {
+            const QByteArrayView text = row.columnUtf8(column);
+            if (!m_hasLastText || QByteArrayView(m_lastText) != text) {
+                m_lastText = text.toByteArray();
+                m_hasLastText = true;
+                m_texts.insert(m_lastText);
+            }
             break;
+        }
         case Statement::Type::Null:
             break;
         }
@@ -41,11 +52,14 @@ public:
     void clear() {
         m_numbers.clear();
         m_texts.clear();
+        m_hasLastText = false;
     }
 
 private:
     std::vector<double> m_numbers;
     QSet<QByteArray> m_texts;
+    QByteArray m_lastText;
+    bool m_hasLastText = false;
 };
 
 // A name field's sums per name, grouped as the engine's NOCASE collation groups: ASCII letters folded,
@@ -112,6 +126,149 @@ private:
     std::vector<Sum> m_sums;
 };
 
+// Compares two texts as the engine's NOCASE collation does: ASCII letters folded, every other byte as it
+// is; over the shorter length, a zero byte both hold at the same place ends the comparison; then the
+// shorter text comes first.
+int compareNoCase(QByteArrayView a, QByteArrayView b) {
+    const auto fold = [](char c) { return uchar(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const uchar x = fold(a[i]);
+        const uchar y = fold(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == 0)
+            break;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int compareBytes(QByteArrayView a, QByteArrayView b) {
+    const int c =
+        std::string_view(a.data(), size_t(a.size())).compare(std::string_view(b.data(), size_t(b.size())));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The range's order lines per status, as the engine gives
+//   SELECT Min(IfNull(SubType, '')) AS s, Count(DISTINCT VchNo), Sum(BasicAmount) FROM Inventory ...
+//   GROUP BY IfNull(SubType, '') COLLATE NOCASE ORDER BY s COLLATE NOCASE
+// summed in the walk that makes the other figures, so that the range is read once. Statuses group as My
+// Orders groups them, without regard to case; of several spellings the first in binary order is shown
+// (NotSalesStatuses::present lists the same one). Lines without a status (none sent, or blank) are one
+// row, named so. It also tells, for every line of the walk, whether its status counts as sales, exactly
+// as NotSalesStatuses::condition() tells the engine.
+class SumsPerStatus {
+public:
+    explicit SumsPerStatus(const NotSalesStatuses& notSales) {
+        for (const QVariant& status : notSales.parameters())
+            m_notSales.push_back(status.toString().toUtf8());
+    }
+
+    // Reads the line's status; true when the line counts as sales. A line without a status always does:
+    // the condition lets null through, and the marked statuses are never empty.
+    bool readCounted(const Statement& row, int column) {
+        const Statement::Type type = row.columnType(column);
+        const QByteArrayView status =
+            type == Statement::Type::Null ? QByteArrayView("") : row.columnUtf8(column);
+        const bool blob = type == Statement::Type::Blob;
+        if (m_hasLast && blob == m_lastBlob && QByteArrayView(m_last) == status)
+            return m_lastCounted;
+        m_hasLast = true;
+        m_last = status.toByteArray();
+        m_lastBlob = blob;
+        m_lastGroup = -1;
+        // A blob never equals a text, so no marked status names it.
+        m_lastCounted = type == Statement::Type::Null || blob ||
+                        std::none_of(m_notSales.begin(), m_notSales.end(), [&](const QByteArray& marked) {
+                            return compareNoCase(status, marked) == 0;
+                        });
+        return m_lastCounted;
+    }
+
+    // Adds the line whose status readCounted() read last.
+    void add(const Statement& row, int orderColumn, int amountColumn) {
+        if (m_lastGroup < 0)
+            m_lastGroup = groupOfLast();
+        Group& group = m_groups[size_t(m_lastGroup)];
+        group.orders.add(row, orderColumn);
+        group.sales.add(row, amountColumn);
+    }
+
+    GridRows rows(const NotSalesStatuses& notSales) {
+        std::vector<Group*> sorted;
+        sorted.reserve(m_groups.size());
+        for (Group& group : m_groups)
+            sorted.push_back(&group);
+        // Texts first, without regard to case; the engine orders blobs after texts, by their bytes.
+        std::sort(sorted.begin(), sorted.end(), [](const Group* a, const Group* b) {
+            if (a->blob != b->blob)
+                return b->blob;
+            return (a->blob ? compareBytes(a->spelling, b->spelling)
+                            : compareNoCase(a->spelling, b->spelling)) < 0;
+        });
+        GridRows out;
+        for (Group* group : sorted) {
+            QString status = QString::fromUtf8(group->spelling);
+            if (status.isEmpty())
+                status = QString::fromUtf16(StorePerformanceView::noStatusText);
+            else if (notSales.contains(status))
+                status += QString::fromUtf16(StorePerformanceView::notCountedSuffix);
+            const QVariant sales = group->sales.value();
+            out.appendRow(
+                {status, quantityText(QVariant(qlonglong(group->orders.count()))), amountText(sales)},
+                {qQNaN(), qQNaN(), valueAsNumber(sales)});
+        }
+        return out;
+    }
+
+private:
+    struct Group {
+        bool blob = false;
+        QByteArray spelling; // the first in binary order, as Min() picks it
+        DistinctBills orders;
+        EngineSum sales;
+    };
+
+    // The group of the last status read: texts equal under NOCASE are one (a line without a status is the
+    // empty text), a blob is a group of its own bytes.
+    qsizetype groupOfLast() {
+        m_key.clear();
+        if (m_lastBlob) {
+            m_key.append('b');
+            m_key.append(m_last);
+        } else {
+            // NOCASE holds two texts equal when they are as long and alike up to a zero byte both hold.
+            m_key.append('t');
+            const qint64 size = m_last.size();
+            m_key.append(reinterpret_cast<const char*>(&size), sizeof size);
+            for (const char c : std::as_const(m_last)) {
+                m_key.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+                if (c == 0)
+                    break;
+            }
+        }
+        const auto found = m_index.constFind(m_key);
+        if (found != m_index.constEnd()) {
+            Group& group = m_groups[size_t(*found)];
+            if (compareBytes(m_last, group.spelling) < 0)
+                group.spelling = m_last;
+            return *found;
+        }
+        m_groups.push_back({m_lastBlob, m_last, {}, {}});
+        return *m_index.insert(m_key, qsizetype(m_groups.size() - 1));
+    }
+
+    std::vector<QByteArray> m_notSales;
+    std::vector<Group> m_groups;
+    QHash<QByteArray, qsizetype> m_index;
+    QByteArray m_key;
+    bool m_hasLast = false;
+    bool m_lastBlob = false;
+    bool m_lastCounted = true;
+    QByteArray m_last;
+    qsizetype m_lastGroup = -1;
+};
+
 struct PeriodSums {
     double amount = 0;
     double qty = 0;
@@ -149,29 +306,6 @@ QString StorePerformanceView::changeText(double current, double previous) {
     return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("-")) + number + QStringLiteral(" %");
 }
 
-GridRows StorePerformanceView::salesByStatus(const QDate& from, const QDate& to,
-                                             const NotSalesStatuses& notSales) {
-    // Statuses group as My Orders groups them, without regard to case; of several spellings the first in
-    // binary order is shown (NotSalesStatuses::present lists the same one). Lines without a status (none
-    // sent, or blank) are one row, named so; they always count as sales.
-    Recordset rs = m_db.openRecordset(
-        QStringLiteral("SELECT Min(IfNull(SubType, '')) AS s, Count(DISTINCT VchNo), Sum(BasicAmount)"
-                       " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
-                       " GROUP BY IfNull(SubType, '') COLLATE NOCASE ORDER BY s COLLATE NOCASE"),
-        {from, to});
-    GridRows rows;
-    for (; !rs.eof(); rs.moveNext()) {
-        QString status = nameText(rs.value(0));
-        if (status.isEmpty())
-            status = QString::fromUtf16(noStatusText);
-        else if (notSales.contains(status))
-            status += QString::fromUtf16(notCountedSuffix);
-        rows.appendRow({status, quantityText(rs.value(1)), amountText(rs.value(2))},
-                       {qQNaN(), qQNaN(), valueAsNumber(rs.value(2))});
-    }
-    return rows;
-}
-
 StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& to) {
     // The figures, the charts and the sales by status see one state of the file.
     const ReadTransaction reading(m_db);
@@ -190,16 +324,21 @@ StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& t
     SumsPerName groups;
     SumsPerName items;
 
+    SumsPerStatus statuses(notSales);
+
     if (dayCount > 0) {
         // One walk of the (type, day) index over both periods, in day order, instead of one grouped
         // statement per chart: each grouping is summed here in the order the engine would add the lines.
-        Statement rows = m_db.prepare(
-            QStringLiteral("SELECT \"Date\", VchNo, ItemName, ItemGroupName, Qty, BasicAmount FROM Inventory"
-                           " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'") +
-            notSales.condition(3) + QStringLiteral(" ORDER BY \"Date\""));
+        // The walk reads the lines of every status, for the sales by status; a line whose status is not
+        // counted as sales goes into that table alone.
+        Statement rows = m_db.prepare(QStringLiteral(
+            "SELECT \"Date\", VchNo, ItemName, ItemGroupName, Qty, BasicAmount, SubType FROM Inventory"
+            " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order' ORDER BY \"Date\""));
         rows.bindAll({p.previousFrom, to});
-        notSales.bind(rows, 3);
-        enum { Date, VchNo, Item, Group, Qty, Amount };
+        enum { Date, VchNo, Item, Group, Qty, Amount, Status };
+        // The sales by status cover the range alone, by the same comparison of the stored text as the
+        // walk's BETWEEN, so that a stored value that is no plain day counts where the engine counts it.
+        const QByteArray fromText = from.toString(Qt::ISODate).toUtf8();
         QByteArray dayText;
         qint64 slot = -1; // the day's place: previous period's days first, then the range's
         DistinctBills dayBills;
@@ -210,6 +349,11 @@ StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& t
         };
         while (rows.step()) {
             const QByteArrayView text = rows.columnUtf8(Date);
+            const bool counted = statuses.readCounted(rows, Status);
+            if (compareBytes(text, fromText) >= 0)
+                statuses.add(rows, VchNo, Amount);
+            if (!counted)
+                continue;
             if (slot < 0 || text != dayText) {
                 closeDay();
                 dayText = text.toByteArray();
@@ -277,7 +421,7 @@ StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& t
     p.averageBill = figure(average(p.totalSales.value, bills), average(p.totalSales.previous, previousBills));
     p.itemsSold = figure(numberToText(current.qty), numberToText(previous.qty));
     if (dayCount > 0)
-        p.salesByStatus = salesByStatus(from, to, notSales);
+        p.salesByStatus = statuses.rows(notSales);
     return p;
 }
 

@@ -6,7 +6,6 @@
 namespace orvane {
 
 class Database;
-class NotSalesStatuses;
 
 // One bar or point of a chart: what it stands for and its figure, as text the way the sales grids write it
 // ("0.00" for amounts, NumberToText for counts and quantities) and as the number that text reads.
@@ -91,8 +90,6 @@ public:
     static constexpr int shownItems = 10;
 
 private:
-    GridRows salesByStatus(const QDate& from, const QDate& to, const NotSalesStatuses& notSales);
-
     Database& m_db;
 };
 

@@ -146,6 +146,115 @@ QString expectedTotal(const QStringList& without) {
     return u"total " + amountText(sum);
 }
 
+// One order line written as it is, so that a day or a status can hold what the download never writes.
+struct RawLine {
+    QVariant date;
+    int order;
+    double amount;
+    QVariant status;
+};
+
+struct StatusCase {
+    const char* name;
+    QList<RawLine> lines;
+    QStringList marked;
+    QStringList rows;   // the sales by status
+    QString totalSales; // of the lines counted as sales; empty when not checked
+};
+
+QString bytes(const char* text, qsizetype size) {
+    return QString::fromUtf8(text, size);
+}
+
+const QList<StatusCase>& statusCases() {
+    const QVariant none;
+    static const QList<StatusCase> cases = {
+        {"spellings differing only in case, the first in binary order seen last",
+         {{kFrom, 1, 10.10, s(u"delivered")},
+          {kFrom.addDays(1), 2, 5, s(u"DELIVERED")},
+          {kTo, 2, 2.5, s(u"Delivered")}},
+         {},
+         {s(u"DELIVERED|2|17.60")},
+         s(u"17.60")},
+        {"ordered by the name folded to lower case, without a status first",
+         {{kFrom, 1, 1, s(u"Zed")},
+          {kFrom, 2, 2, s(u"_hold")},
+          {kFrom, 3, 3, s(u"apple")},
+          {kFrom, 4, 4, s(u"Banana")},
+          {kFrom, 5, 5, none},
+          {kTo, 6, 6, s(u"")}},
+         {},
+         {s(u"(no status)|2|11.00"), s(u"_hold|1|2.00"), s(u"apple|1|3.00"), s(u"Banana|1|4.00"),
+          s(u"Zed|1|1.00")},
+         s(u"21.00")},
+        {"marked statuses with lines in the range and before it, one only before it",
+         {{kFrom.addDays(-2), 7, 99, s(u"lost")},
+          {kFrom, 1, 3, s(u"LOST")},
+          {kFrom.addDays(1), 2, 4, s(u"Lost")},
+          {kFrom.addDays(-1), 8, 50, s(u"Refunded")},
+          {kTo, 3, 1, s(u"Delivered")}},
+         {s(u"Lost"), s(u"refunded")},
+         {s(u"Delivered|1|1.00"), s(u"LOST (not counted)|2|7.00")},
+         s(u"1.00")},
+        {"an order with lines of two statuses counts once in each",
+         {{kFrom, 1, 1, s(u"Packed")},
+          {kFrom, 1, 2, s(u"Packed")},
+          {kFrom, 1, 4, s(u"Delivered")},
+          {kTo, 2, 8, s(u"packed")}},
+         {},
+         {s(u"Delivered|1|4.00"), s(u"Packed|2|11.00")},
+         s(u"15.00")},
+        {"a day stored with a time of day counts where its text falls",
+         {{s(u"2026-05-09 23:00"), 1, 7, s(u"Delivered")},
+          {s(u"2026-05-10 09:30"), 2, 6, s(u"Delivered")},
+          {s(u"2026-05-12 18:00"), 3, 5, s(u"Delivered")}},
+         {},
+         {s(u"Delivered|1|6.00")},
+         QString()},
+        {"letters past ASCII keep their case, in groups and in the marked statuses",
+         {{kFrom, 1, 1, s(u"\u00dcber")}, {kFrom, 2, 2, s(u"\u00fcber")}},
+         {s(u"\u00dcBER")},
+         {s(u"\u00dcber (not counted)|1|1.00"), s(u"\u00fcber|1|2.00")},
+         s(u"2.00")},
+        {"a zero byte both spellings hold ends the comparison",
+         {{kFrom, 1, 1, bytes("Held\0a", 6)},
+          {kFrom, 2, 2, bytes("HELD\0b", 6)},
+          {kFrom, 3, 4, bytes("held\0", 5)}},
+         {s(u"hELD")},
+         {bytes("held\0|1|4.00", 12), bytes("HELD\0b|2|3.00", 13)},
+         s(u"7.00")},
+        {"a status stored as a blob is a group of its own, and always counted",
+         {{kFrom, 1, 1, s(u"Cancelled")},
+          {kFrom, 2, 2, QByteArray("Cancelled")},
+          {kTo, 3, 4, s(u"cancelled")}},
+         {s(u"Cancelled")},
+         {s(u"Cancelled (not counted)|2|5.00"), s(u"Cancelled (not counted)|1|2.00")},
+         s(u"2.00")},
+    };
+    return cases;
+}
+
+// The sales by status as the engine groups them, each sales cell with its exact sum.
+QStringList engineSalesByStatus(Database& db) {
+    const NotSalesStatuses notSales = NotSalesStatuses::load(db);
+    Statement rows = db.prepare(
+        QStringLiteral("SELECT Min(IfNull(SubType, '')) AS s, Count(DISTINCT VchNo), Sum(BasicAmount)"
+                       " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'"
+                       " GROUP BY IfNull(SubType, '') COLLATE NOCASE ORDER BY s COLLATE NOCASE"));
+    rows.bindAll({kFrom, kTo});
+    QStringList out;
+    while (rows.step()) {
+        QString status = nameText(rows.column(0));
+        if (status.isEmpty())
+            status = QString::fromUtf16(StorePerformanceView::noStatusText);
+        else if (notSales.contains(status))
+            status += QString::fromUtf16(StorePerformanceView::notCountedSuffix);
+        out << status + u'|' + quantityText(rows.column(1)) + u'|' + amountText(rows.column(2)) + u'|' +
+                   QString::number(valueAsNumber(rows.column(2)), 'g', 17);
+    }
+    return out;
+}
+
 QStringList myOrders(Database& db) {
     return joined(MyOrdersView(db).rows());
 }
@@ -215,6 +324,35 @@ private slots:
                                             s(u"Won't deliver|1|7.25")}));
         // The sales are exact sums: the column adds up to every order line of the range.
         QCOMPARE(amountText(rows.columnSum(2)), expectedTotal({}).mid(6));
+    }
+
+    // The sales by status group as the engine groups the statuses: without regard to case (ASCII only),
+    // named by the first spelling in binary order, and over the range's lines of every status.
+    void storePerformance_salesByStatus_groupsAsTheEngine_data() {
+        QTest::addColumn<int>("index");
+        for (qsizetype i = 0; i < statusCases().size(); ++i)
+            QTest::addRow("%s", statusCases().at(i).name) << int(i);
+    }
+    void storePerformance_salesByStatus_groupsAsTheEngine() {
+        QFETCH(int, index);
+        const StatusCase& c = statusCases().at(index);
+        TestDatabase t;
+        for (const RawLine& line : c.lines) {
+            t.db().execute(
+                QStringLiteral("INSERT INTO Inventory (\"Date\", TransactionType, VchNo, BasicAmount,"
+                               " SubType) VALUES (?1, 'Order', ?2, ?3, ?4)"),
+                {line.date, line.order, line.amount, line.status});
+        }
+        NotSalesStatuses::save(t.db(), c.marked);
+        const StorePerformance p = StorePerformanceView(t.db()).compute(kFrom, kTo);
+        QCOMPARE(joined(p.salesByStatus), c.rows);
+        QStringList withExact;
+        for (qsizetype r = 0; r < p.salesByStatus.size(); ++r)
+            withExact << p.salesByStatus.at(r).join(u'|') + u'|' +
+                             QString::number(p.salesByStatus.exact.at(r).at(2), 'g', 17);
+        QCOMPARE(withExact, engineSalesByStatus(t.db()));
+        if (!c.totalSales.isEmpty())
+            QCOMPARE(p.totalSales.text, c.totalSales);
     }
 
     void myOrders_listsEveryOrderWhateverIsMarked() {
