@@ -1,6 +1,7 @@
 #include "DownloadBench.h"
 
 #include "Measure.h"
+#include "StandInProcess.h"
 #include "download/OrdersDownload.h"
 #include "download/TableReplacement.h"
 #include "platform/db/Database.h"
@@ -15,11 +16,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
-
-#include <algorithm>
-#include <limits>
 
 namespace orvane::bench {
 
@@ -44,9 +43,15 @@ void copyOf(const QString& from, const QString& to) {
         throw std::runtime_error("the earlier copy could not be copied");
 }
 
+struct WholeRun {
+    double ms = 0;
+    double peakMiB = 0;
+    double baseMiB = 0;
+};
+
 // One run of `whole` in a fresh process of this program, into a copy of the earlier copy.
-void wholeInChild(DownloadFigures& f, const QString& earlier, const QString& dbPath, const Settings& settings,
-                  const QString& companyId) {
+WholeRun wholeInChild(const QString& earlier, const QString& dbPath, const Settings& settings,
+                      const QString& companyId) {
     copyOf(earlier, dbPath);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -61,25 +66,16 @@ void wholeInChild(DownloadFigures& f, const QString& earlier, const QString& dbP
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
     if (words.size() != 5 || words.first() != "DOWNLOAD")
         throw std::runtime_error("the download child said nothing usable");
-    f.wholeMs = words[1].toDouble();
-    f.wholePeakMiB = words[2].toDouble();
-    f.wholeBaseMiB = words[3].toDouble();
     QFile::remove(dbPath);
+    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
 }
 
-double storeInEarlierCopy(const QString& earlier, const QString& path, const QByteArray& body,
-                          bool rebuildIndexes, qint64& rows, bool readyRows = true) {
+double storeInEarlierCopy(const QString& earlier, const QString& path, const QByteArray& body, qint64& rows) {
     copyOf(earlier, path);
     auto db = Database::open(path, kChildPassword);
-    TableDownloadPlan plan = OrdersDownload::plan();
-    plan.rebuildIndexes = rebuildIndexes;
-    if (!readyRows) {
-        plan.afterWrite = nullptr;
-        plan.beforeCommit = nullptr;
-    }
     QElapsedTimer timer;
     timer.start();
-    rows = replaceTable(*db, std::move(plan), {200, body}).rows;
+    rows = OrdersDownload::store(*db, {200, body}).rows;
     const double ms = msSince(timer);
     db.reset();
     QFile::remove(path);
@@ -87,6 +83,14 @@ double storeInEarlierCopy(const QString& earlier, const QString& path, const QBy
 }
 
 } // namespace
+
+double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 int downloadChild(const QString& dbPath) {
     Settings settings;
@@ -107,44 +111,93 @@ int downloadChild(const QString& dbPath) {
     return 0;
 }
 
-DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int repeats,
-                                const QString& companyId) {
+DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int pairs,
+                                const QString& companyId, double memoryLimitMiB) {
     DownloadFigures f;
-    HttpClient client(settings.trustedCertificates);
-    client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
-    const ServiceAddress address(settings);
-    QElapsedTimer timer;
-    timer.start();
-    const HttpReply reply = jsonDownload(client, address.allOrders(OrdersDownload::idText(companyId)));
-    f.transferMs = msSince(timer);
-    f.replyBytes = reply.body.size();
+    QByteArray body;
+    {
+        HttpClient client(settings.trustedCertificates);
+        client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
+        const ServiceAddress address(settings);
+        QElapsedTimer timer;
+        timer.start();
+        body = jsonDownload(client, address.allOrders(OrdersDownload::idText(companyId))).body;
+        f.transferMs = msSince(timer);
+    }
+    f.replyBytes = body.size();
+    const QString replyFile = dbDir + QStringLiteral("/orders-reply.json");
+    {
+        QFile out(replyFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(body) != body.size())
+            throw std::runtime_error("the reply file could not be written");
+    }
 
     const QString earlier = dbDir + QStringLiteral("/earlier.db");
-    makeEarlierCopy(earlier, reply.body);
-    wholeInChild(f, earlier, dbDir + QStringLiteral("/whole.db"), settings, companyId);
+    makeEarlierCopy(earlier, body);
 
     f.streamParseMs = bestOf(2, [&] {
         JsonArrayStream stream(OrdersDownload::plan().keys, [](qsizetype, bool, const JsonScalar*) {});
-        stream.feed(reply.body);
+        stream.feed(body);
         if (stream.finish() != JsonArrayStream::Outcome::Array)
             throw std::runtime_error("the reply did not read");
     });
-    f.qtParseMs = bestOf(1, [&] { (void)QJsonDocument::fromJson(reply.body); });
+    f.qtParseMs = bestOf(1, [&] { (void)QJsonDocument::fromJson(body); });
 
-    // The way the download writes (indexes made again at the end) and with the indexes kept, each into
-    // a copy of the earlier copy; then once more into the bench's own file, which the views read
-    // afterwards.
-    const QString scratch = dbDir + QStringLiteral("/store.db");
-    f.storeMs = f.storeKeepingIndexesMs = f.storeWithoutReadyRowsMs = std::numeric_limits<double>::max();
-    for (int i = 0; i < std::max(1, repeats); ++i) {
-        f.storeMs = std::min(f.storeMs, storeInEarlierCopy(earlier, scratch, reply.body, true, f.rows));
-        f.storeKeepingIndexesMs = std::min(f.storeKeepingIndexesMs,
-                                           storeInEarlierCopy(earlier, scratch, reply.body, false, f.rows));
-        f.storeWithoutReadyRowsMs = std::min(
-            f.storeWithoutReadyRowsMs, storeInEarlierCopy(earlier, scratch, reply.body, true, f.rows, false));
+    const QString scratch = dbDir + QStringLiteral("/scratch.db");
+    // Each way of the yardstick once; the fastest whose own memory, on top of what a download process
+    // holds before its request, stays within the limit is the yardstick.
+    {
+        StandInProcess premade(replyFile);
+        const WholeRun probe = wholeInChild(earlier, scratch, premade.settings(kChildPassword), companyId);
+        f.wholeBaseMiB = probe.baseMiB;
     }
+    double best = 1e300;
+    for (const IndexWay way : {IndexWay::MadeAtEnd, IndexWay::KeptUp, IndexWay::MadeAfterLimit}) {
+        const YardstickRun run = yardstickInChild(way, earlier, scratch, replyFile, kChildPassword);
+        f.variants.append({way, run});
+        if (run.ownMiB + f.wholeBaseMiB <= memoryLimitMiB && run.ms < best) {
+            best = run.ms;
+            f.chosen = way;
+        }
+    }
+    if (best == 1e300) {
+        // None stays within the limit: the one that needs least.
+        const auto least =
+            std::min_element(f.variants.begin(), f.variants.end(),
+                             [](const auto& a, const auto& b) { return a.run.ownMiB < b.run.ownMiB; });
+        f.chosen = least->way;
+    }
+
+    StandInProcess premade(replyFile);
+    const Settings premadeSettings = premade.settings(kChildPassword);
+    {
+        // The floor under the whole download: the same bytes from the same stand-in, only received.
+        HttpClient client(premadeSettings.trustedCertificates);
+        client.setMaximumReplySize(OrdersDownload::kMaximumReplySize);
+        const ServiceAddress address(premadeSettings);
+        QElapsedTimer timer;
+        timer.start();
+        (void)jsonDownload(client, address.allOrders(OrdersDownload::idText(companyId)));
+        f.premadeTransferMs = msSince(timer);
+    }
+    QList<double> storeRatios;
+    QList<double> wholeRatios;
+    for (int i = 0; i < pairs; ++i) {
+        const double store = storeInEarlierCopy(earlier, scratch, body, f.rows);
+        const WholeRun whole = wholeInChild(earlier, scratch, premadeSettings, companyId);
+        const double yardstick = yardstickInChild(f.chosen, earlier, scratch, replyFile, kChildPassword).ms;
+        f.storeMs << store;
+        f.wholeMs << whole.ms;
+        f.yardstickMs << yardstick;
+        f.wholePeakMiB = std::max(f.wholePeakMiB, whole.peakMiB);
+        storeRatios << store / yardstick;
+        wholeRatios << whole.ms / yardstick;
+    }
+    f.storeRatio = median(storeRatios);
+    f.wholeRatio = median(wholeRatios);
     QFile::remove(earlier);
-    f.rows = OrdersDownload::store(db, reply).rows;
+    QFile::remove(replyFile);
+    f.rows = OrdersDownload::store(db, {200, body}).rows;
     return f;
 }
 

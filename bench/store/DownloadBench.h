@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Yardstick.h"
+
+#include <QList>
 #include <QString>
 
 namespace orvane {
@@ -9,35 +12,44 @@ struct Settings;
 
 namespace orvane::bench {
 
-// The orders download in its parts.
-//   whole:    the download as the program runs it (request, reply read as it arrives, rows written,
-//             commit), in a fresh process, with that process's peak resident memory;
-//   transfer: the request and the whole reply held in memory, nothing read;
-//   store:    the reply already in memory into Inventory (parse + write + commit), with the indexes
-//             dropped and made again at the end (what the download does) and kept throughout;
-// Every download is measured into a started file that holds an earlier copy of the orders, as a Refresh
-// meets it.
+// The orders download against its yardstick (Yardstick.h), in pairs run in turn (A B A B ...), so that
+// a slow minute of a shared machine weighs on both sides of a pair alike; each ratio is the median of
+// the pairs' ratios. Every download and every yardstick run writes into a copy of a started file that
+// holds an earlier copy of the orders, as a Refresh meets it.
+//   transfer: the request and the whole reply held in memory, nothing read (from the generating stand-in);
+//   store:    the reply already in memory through the download's own path (parse + write + commit);
+//   whole:    the download as the program runs it, in a fresh process, against a stand-in that sends a
+//             reply it made before (a file), with that process's peak resident memory;
 //   parse:    the streamed reader alone over the reply in memory, and Qt's JSON reader alone.
 struct DownloadFigures {
-    double wholeMs = 0;
-    double wholePeakMiB = 0;
+    struct Variant {
+        IndexWay way;
+        YardstickRun run;
+    };
+    QList<Variant> variants; // each way of the yardstick, once
+    IndexWay chosen = IndexWay::MadeAtEnd;
+    QList<double> yardstickMs;
+    QList<double> storeMs;
+    QList<double> wholeMs;
+    double storeRatio = 0;   // median of store / yardstick over the pairs
+    double wholeRatio = 0;   // median of whole / yardstick over the pairs
+    double wholePeakMiB = 0; // the largest of the pairs
     double wholeBaseMiB = 0;
     double transferMs = 0;
-    double storeMs = 0;
-    double storeKeepingIndexesMs = 0;
-    double storeWithoutReadyRowsMs = 0; // the same without My Orders' ready rows
+    double premadeTransferMs = 0; // the same request against the reply made before, received only
     double streamParseMs = 0;
     double qtParseMs = 0;
     qint64 replyBytes = 0;
     qint64 rows = 0;
 };
 
-// db: a started file with the program's tables; it holds the orders afterwards.
-// The stores from memory are best of `repeats`, taken in turn so that a slow minute touches each alike.
-DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int repeats,
-                                const QString& companyId);
+// db: a started file with the program's tables; it holds the orders afterwards. `pairs` pairs at least.
+DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int pairs,
+                                const QString& companyId, double memoryLimitMiB);
 
 // The child's part of `whole`: prints "DOWNLOAD <ms> <peak MiB> <base MiB> <rows>".
 int downloadChild(const QString& dbPath);
+
+double median(QList<double> values);
 
 } // namespace orvane::bench

@@ -6,12 +6,21 @@
 namespace orvane::bench {
 
 StandInProcess::StandInProcess(qint64 lines, quint32 seed, const QDate& today) {
+    start({QStringLiteral("--order-lines"), QString::number(lines), QStringLiteral("--seed"),
+           QString::number(seed), QStringLiteral("--spread"), QStringLiteral("years"),
+           QStringLiteral("--today"), today.toString(Qt::ISODate)});
+}
+
+StandInProcess::StandInProcess(const QString& ordersReply) {
+    start({QStringLiteral("--order-lines"), QStringLiteral("1"), QStringLiteral("--orders-reply"),
+           ordersReply});
+}
+
+void StandInProcess::start(QStringList arguments) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-standin");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, {QStringLiteral("--order-lines"), QString::number(lines),
-                              QStringLiteral("--seed"), QString::number(seed), QStringLiteral("--spread"),
-                              QStringLiteral("years"), QStringLiteral("--today"), today.toString(Qt::ISODate),
-                              QStringLiteral("--ca-out"), m_dir.filePath(QStringLiteral("ca.pem"))});
+    arguments << QStringLiteral("--ca-out") << m_dir.filePath(QStringLiteral("ca.pem"));
+    m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000))
         throw std::runtime_error("cannot start " + program.toStdString());
     while (m_host.isEmpty()) {

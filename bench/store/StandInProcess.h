@@ -12,6 +12,9 @@ namespace orvane::bench {
 class StandInProcess {
 public:
     StandInProcess(qint64 lines, quint32 seed, const QDate& today);
+    // A small generated store whose orders reply is the file's bytes, made before (orvane-standin
+    // --orders-reply): a download timed against it times no making of the reply.
+    explicit StandInProcess(const QString& ordersReply);
     ~StandInProcess();
 
     // ServiceHost and TrustedCertificates of the running stand-in; DbPassword `dbPassword`.
@@ -19,6 +22,8 @@ public:
     static QString companyId() { return QStringLiteral("105"); }
 
 private:
+    void start(QStringList arguments);
+
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_host;

@@ -1,15 +1,16 @@
-// The panel at store scale: for each size, the orders download from the stand-in against the engine's
-// limit, every sales view against its bare statement, the memory of My Orders with every order, and the
-// time from start to the login window. Usage (under QT_QPA_PLATFORM=offscreen):
+// The panel at store scale: for each size, the orders download from the stand-in against its yardstick
+// (the engine's fastest way to the same file), every sales view against its bare statement, the memory of My
+// Orders with every order, and the time from start to the login window. Usage (under
+// QT_QPA_PLATFORM=offscreen):
 //   orvane-bench-store [--lines 10000,100000,1000000] [--seed 1] [--runs 3] [--dir FOLDER]
 #include "DownloadBench.h"
-#include "EngineLimit.h"
 #include "Measure.h"
 #include "MemoryBench.h"
 #include "PerformanceBench.h"
 #include "Report.h"
 #include "StandInProcess.h"
 #include "ViewBench.h"
+#include "Yardstick.h"
 #include "download/OrdersDownload.h"
 #include "mainwindow/frmAccounts.h"
 #include "mainwindow/panels/StorePerformancePanel.h"
@@ -99,56 +100,62 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     if (!KeptOrderRows::ensureCurrent(*db))
         throw std::runtime_error("the ready rows could not be made");
 
-    // Writing a million lines takes seconds: once each there.
-    const int repeats = lines >= 1000000 ? 1 : runs;
+    // Pairs of download and yardstick run in turn: at least three, two at a million lines (each side
+    // takes seconds there).
+    const int pairs = lines >= 1000000 ? std::max(2, runs) : std::max(3, runs);
+    constexpr double kMemoryLimitMiB = 90;
     DownloadFigures d;
     Settings settings;
     {
         StandInProcess standIn(lines, seed, kToday);
         settings = standIn.settings(kPassword);
-        d = measureDownload(*db, dir, settings, repeats, StandInProcess::companyId());
+        d = measureDownload(*db, dir, settings, pairs, StandInProcess::companyId(), kMemoryLimitMiB);
     }
-    const QString limitPath = dir + QStringLiteral("/limit-%1.db").arg(lines);
-    QFile::remove(limitPath);
-    double engine = std::numeric_limits<double>::max();
-    for (int i = 0; i < repeats; ++i) {
-        QFile::remove(limitPath);
-        engine = std::min(engine, engineLimitMs(*db, limitPath, kPassword));
-    }
-    QFile::remove(limitPath);
 
     const QString size = lines >= 1000000 ? QStringLiteral("1M") : QStringLiteral("%1k").arg(lines / 1000);
     const double mib = double(d.replyBytes) / (1024.0 * 1024.0);
     report.add(QStringLiteral("Reply"), QStringLiteral("%1 MiB, %L2 rows").arg(mib, 0, 'f', 1).arg(d.rows));
-    const bool memoryMet = d.wholePeakMiB <= 100;
-    report.add(QStringLiteral("Download: peak resident memory of the whole download (fresh process)"),
-               QStringLiteral("%1 MiB (process before the request %2 MiB)")
-                   .arg(d.wholePeakMiB, 0, 'f', 1)
-                   .arg(d.wholeBaseMiB, 0, 'f', 1),
-               QString(), QStringLiteral("<= 100 MiB: ") + Report::verdict(memoryMet));
-    report.target(QStringLiteral("download_peak_rss_mib_") + size, d.wholePeakMiB, 100, memoryMet);
-    const bool wholeMet = d.wholeMs <= 1.3 * engine;
-    report.add(QStringLiteral("Download: whole (request, streamed read, rows, commit; loopback TLS)"),
-               Report::ms(d.wholeMs), Report::times(d.wholeMs / engine) + QStringLiteral(" of engine"),
-               QStringLiteral("<= 1.3x engine: ") + Report::verdict(wholeMet));
-    const bool storeMet = d.storeMs <= 1.1 * engine;
-    report.add(QStringLiteral("Download: parse + write from memory, as the download does it (indexes made "
-                              "again at the end, or after %L1 lines)")
-                   .arg(OrdersDownload::kRebuildIndexesUpTo),
-               Report::ms(d.storeMs), Report::times(d.storeMs / engine) + QStringLiteral(" of engine"),
-               QStringLiteral("<= 1.1x engine: ") + Report::verdict(storeMet));
-    report.add(QStringLiteral("Download: parse + write from memory, indexes kept up from the first line"),
-               Report::ms(d.storeKeepingIndexesMs),
-               Report::times(d.storeKeepingIndexesMs / engine) + QStringLiteral(" of engine"),
-               QStringLiteral("the choice: ") + (d.storeMs <= d.storeKeepingIndexesMs
-                                                     ? QStringLiteral("the download's way is faster here")
-                                                     : QStringLiteral("keeping them is faster here")));
-    // Part of the parse + write above: My Orders' ready rows, made a part at a time as the lines are
-    // written; then made from all the lines at once, as for a reply whose order numbers do not rise.
-    const double partsMs = d.storeMs - d.storeWithoutReadyRowsMs;
-    report.add(QStringLiteral("Download: of which My Orders' ready rows (made in parts while writing)"),
-               Report::ms(partsMs), Report::times(partsMs / engine) + QStringLiteral(" of engine"),
-               QStringLiteral("without them %1").arg(Report::ms(d.storeWithoutReadyRowsMs)));
+    const double yardstick = median(d.yardstickMs);
+    for (const DownloadFigures::Variant& v : d.variants)
+        report.add(
+            QStringLiteral("Yardstick tried: %1 (rows in memory, one transaction, ready rows in memory)")
+                .arg(indexWayName(v.way)),
+            Report::ms(v.run.ms), QStringLiteral("own memory %1 MiB").arg(v.run.ownMiB, 0, 'f', 1),
+            v.way == d.chosen ? QStringLiteral("the yardstick (fastest within %1 MiB with the process)")
+                                    .arg(kMemoryLimitMiB)
+                              : QString());
+    const auto list = [](const QList<double>& values) {
+        QStringList out;
+        for (const double v : values)
+            out << QString::number(v, 'f', 0);
+        return out.join(QStringLiteral(", "));
+    };
+    report.add(QStringLiteral("Yardstick (%1), %2 pairs").arg(indexWayName(d.chosen)).arg(pairs),
+               QStringLiteral("median %1 (%2 ms)").arg(Report::ms(yardstick), list(d.yardstickMs)));
+    const bool memoryMet = d.wholePeakMiB <= kMemoryLimitMiB;
+    report.add(
+        QStringLiteral("Download: peak resident memory of the whole download (fresh process, largest of "
+                       "the pairs)"),
+        QStringLiteral("%1 MiB (process before the request %2 MiB)")
+            .arg(d.wholePeakMiB, 0, 'f', 1)
+            .arg(d.wholeBaseMiB, 0, 'f', 1),
+        QString(), QStringLiteral("<= %1 MiB: ").arg(kMemoryLimitMiB) + Report::verdict(memoryMet));
+    report.target(QStringLiteral("download_peak_rss_mib_") + size, d.wholePeakMiB, kMemoryLimitMiB,
+                  memoryMet);
+    constexpr double kStoreLimit = 1.15;
+    constexpr double kWholeLimit = 1.35;
+    const bool storeMet = d.storeRatio <= kStoreLimit;
+    const bool wholeMet = d.wholeRatio <= kWholeLimit;
+    report.add(QStringLiteral("Download: parse + write from memory, the download's own path (two threads)"),
+               QStringLiteral("median %1 (%2 ms)").arg(Report::ms(median(d.storeMs)), list(d.storeMs)),
+               Report::times(d.storeRatio) + QStringLiteral(" of the yardstick (median of pairs)"),
+               QStringLiteral("<= %1x: ").arg(kStoreLimit) + Report::verdict(storeMet));
+    report.add(
+        QStringLiteral("Download: whole (request, reply read as it arrives, rows, commit; loopback TLS, "
+                       "a reply made before)"),
+        QStringLiteral("median %1 (%2 ms)").arg(Report::ms(median(d.wholeMs)), list(d.wholeMs)),
+        Report::times(d.wholeRatio) + QStringLiteral(" of the yardstick (median of pairs)"),
+        QStringLiteral("<= %1x: ").arg(kWholeLimit) + Report::verdict(wholeMet));
     double keptMs = 0;
     {
         QElapsedTimer timer;
@@ -159,19 +166,21 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     }
     report.add(
         QStringLiteral("My Orders' ready rows made from all the lines at once (order numbers not rising)"),
-        Report::ms(keptMs), Report::times(keptMs / engine) + QStringLiteral(" of engine"));
+        Report::ms(keptMs), Report::times(keptMs / yardstick) + QStringLiteral(" of the yardstick"));
     report.add(
-        QStringLiteral("Engine's limit (rows in memory, one prepared INSERT, one transaction, fresh file)"),
-        Report::ms(engine));
-    report.add(QStringLiteral("Transfer alone (request + reply into memory, loopback TLS)"),
-               Report::ms(d.transferMs));
+        QStringLiteral("Transfer alone (request + reply into memory, loopback TLS, reply made while sent)"),
+        Report::ms(d.transferMs));
+    report.add(QStringLiteral("Transfer alone, the reply made before (the floor under the whole download)"),
+               Report::ms(d.premadeTransferMs),
+               Report::times(d.premadeTransferMs / yardstick) + QStringLiteral(" of the yardstick"));
     report.add(QStringLiteral("JSON: streamed reader (batches through simdjson) alone"),
                Report::ms(d.streamParseMs),
                Report::times(d.streamParseMs / d.qtParseMs) + QStringLiteral(" of Qt's reader"));
     report.add(QStringLiteral("JSON: Qt's reader alone, same bytes"), Report::ms(d.qtParseMs));
     if (lines >= 100000) {
-        report.target(QStringLiteral("download_parse_write_") + size, d.storeMs, 1.1 * engine, storeMet);
-        report.target(QStringLiteral("download_whole_") + size, d.wholeMs, 1.3 * engine, wholeMet);
+        report.target(QStringLiteral("download_parse_write_ratio_") + size, d.storeRatio, kStoreLimit,
+                      storeMet);
+        report.target(QStringLiteral("download_whole_ratio_") + size, d.wholeRatio, kWholeLimit, wholeMet);
     }
 
     StoreProfile profile;
@@ -209,8 +218,8 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         // What the panel does, timed where nothing before it (a long list to clear, a heap left by the
         // download) weighs on it.
         if (streamed && lines >= 1000000)
-            report.target(QStringLiteral("view_my_orders_fresh_process_") + size, m.loadMs, 1000,
-                          m.loadMs <= 1000);
+            report.target(QStringLiteral("view_my_orders_fresh_process_") + size, m.loadMs, 800,
+                          m.loadMs <= 800);
     }
 
     const auto [outside, inside] = startToLogin(dbPath, dir + QStringLiteral("/start-%1").arg(lines), runs);
@@ -226,6 +235,8 @@ int main(int argc, char* argv[]) {
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QStringLiteral("--download-child"))
         return downloadChild(args.value(2));
+    if (args.value(1) == QStringLiteral("--yardstick-child"))
+        return yardstickChild(args);
     if (args.value(1) == QStringLiteral("--memory-child")) {
         const MemoryFigures m =
             memoryWithAllOrders(args.value(2), qEnvironmentVariable("ORVANE_BENCH_PASSWORD"),

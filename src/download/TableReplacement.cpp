@@ -41,9 +41,35 @@ struct Stopped {};
 
 // What the writing thread holds while it writes: the transaction, the statement, and what it dropped
 // and must make again. Made and destroyed on that thread, so a failure rolls back there.
+// The engine's page cache held small while a download writes: rows are appended, so pages once
+// written are not read again until the indexes are made, and a large cache would only add to the
+// download's memory. The cache the connection had comes back afterwards, whatever the outcome.
+class SmallCache {
+public:
+    explicit SmallCache(Database& db) : m_db(db) {
+        m_before = m_db.openRecordset(QStringLiteral("PRAGMA cache_size")).value(0).toLongLong();
+        m_db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kDownloadCacheKiB));
+    }
+    ~SmallCache() {
+        try {
+            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        } catch (const DbError&) {
+            // The connection keeps the smaller cache: slower views, nothing lost.
+        }
+    }
+    SmallCache(const SmallCache&) = delete;
+    SmallCache& operator=(const SmallCache&) = delete;
+
+    static constexpr int kDownloadCacheKiB = 8192;
+
+private:
+    Database& m_db;
+    qint64 m_before = 0;
+};
+
 class TableWriting {
 public:
-    TableWriting(Database& db, TableDownloadPlan& plan) : m_db(db), m_plan(plan) {}
+    TableWriting(Database& db, TableDownloadPlan& plan) : m_db(db), m_plan(plan), m_cache(db) {}
 
     void begin() {
         if (m_transaction)
@@ -118,6 +144,7 @@ private:
 
     Database& m_db;
     TableDownloadPlan& m_plan;
+    SmallCache m_cache;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
     // The statements that make the dropped indexes and triggers again; each list is emptied as it is

@@ -3,6 +3,7 @@
 #include "SampleStore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -151,6 +152,15 @@ Response Service::serve(const QString& endpoint, const Request& request, const Q
     if (endpoint == u"orders" || endpoint == u"items" || endpoint == u"groups") {
         if (!m_store.isCompany(company))
             return withFault(endpoint, json("null"), nullptr);
+        if (endpoint == u"orders" && !m_store.ordersReplyFile.isEmpty()) {
+            auto file = std::make_shared<QFile>(m_store.ordersReplyFile);
+            if (!file->open(QIODevice::ReadOnly))
+                return withFault(endpoint, json("null"), nullptr);
+            Response r = withFault(endpoint, json({}), nullptr);
+            if (r.body.isEmpty())
+                r.stream = [file] { return file->read(1 << 20); };
+            return r;
+        }
         if (endpoint == u"orders" && m_store.generatedOrders) {
             const GeneratedOrders g = *m_store.generatedOrders;
             auto writer =

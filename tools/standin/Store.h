@@ -29,7 +29,10 @@ struct Store {
     QJsonArray groups;
     QJsonArray orders;
     std::optional<GeneratedOrders> generatedOrders; // when set, orders are streamed from it instead
-    QJsonArray pushes;                              // messages the push endpoint accepted
+    // When set, the orders reply is this file's bytes as they stand, read a piece at a time while sent:
+    // a reply made before, so that timing a download times no writing of it.
+    QString ordersReplyFile;
+    QJsonArray pushes; // messages the push endpoint accepted
 
     static QString defaultServerKey();
     // A data file's object: {"appid", "cloudpassword", "serverkey", "company", "items", "groups", "orders"}.

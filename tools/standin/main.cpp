@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <csignal>
@@ -87,9 +88,12 @@ int main(int argc, char* argv[]) {
         u"Accept signed token requests of the push service account in this key file; makes the file "
         "(a new test account) when it does not exist."_s,
         u"file"_s);
+    const QCommandLineOption ordersReply(
+        u"orders-reply"_s, u"Send this file's bytes, as they stand, as the orders reply (benches)."_s,
+        u"file"_s);
     const QCommandLineOption dump(u"dump-store"_s, u"Write the store as a data file and exit."_s, u"file"_s);
     parser.addOptions({port, caOut, workDir, cert, key, ca, storeFile, seed, lines, today, spread, settings,
-                       serviceAccount, dieWithParent, dump});
+                       serviceAccount, dieWithParent, dump, ordersReply});
     parser.process(app);
     // A test that crashes never runs its fixture's destructor; its stand-in must not outlive it.
     if (parser.isSet(dieWithParent) && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() == 1))
@@ -108,6 +112,11 @@ int main(int argc, char* argv[]) {
                           ? Store::fromFile(parser.value(storeFile))
                           : Store::generated(parser.value(seed).toUInt(), parser.value(lines).toLongLong(),
                                              newest, kind);
+        if (parser.isSet(ordersReply)) {
+            if (!QFileInfo(parser.value(ordersReply)).isReadable())
+                return fail(u"cannot read "_s + parser.value(ordersReply));
+            store.ordersReplyFile = parser.value(ordersReply);
+        }
         if (parser.isSet(settings)) {
             const QString key = settingOf(parser.value(settings), u"FcmServerKey"_s);
             if (key.isEmpty())

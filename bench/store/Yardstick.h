@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane::bench {
+
+// The engine's fastest way to the end state of an orders download, the yardstick the download is held
+// to: the reply's rows already converted and in memory, then, into a copy of a started file that holds
+// an earlier copy, in one transaction: the triggers and (by `way`) the indexes set aside, the old lines
+// gone, the rows through one prepared INSERT, My Orders' ready rows made from them in memory as they
+// pass, the indexes and triggers made again, the download's time recorded, commit.
+enum class IndexWay {
+    MadeAtEnd,      // dropped, made again once every row is in
+    KeptUp,         // kept up from the first row
+    MadeAfterLimit, // dropped, made again after the download's limit of lines, kept up from there
+};
+QString indexWayName(IndexWay way);
+
+struct YardstickRun {
+    double ms = 0;
+    // The peak resident memory of the write above what the rows in memory took before it.
+    double ownMiB = 0;
+};
+
+// One run in a fresh process of this program, into a copy of `earlier` at `target`, of the reply held in
+// the file `reply`. The copy is made, and the reply read and converted, before the clock starts.
+YardstickRun yardstickInChild(IndexWay way, const QString& earlier, const QString& target,
+                              const QString& reply, const QString& password);
+
+// The child's part: prints "YARDSTICK <ms> <own MiB> <rows>".
+int yardstickChild(const QStringList& args);
+
+} // namespace orvane::bench
