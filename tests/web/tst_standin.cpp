@@ -171,6 +171,26 @@ private slots:
         QCOMPARE(download(fromFile, a.allItems(u"0012"_s)), QJsonArray());
     }
 
+    // A reply made before (for benches) goes out byte for byte, blanks and spellings as they stand.
+    void ordersReplyFile_isSentByteForByte() {
+        QTemporaryDir dir;
+        QByteArray body = "\xEF\xBB\xBF [ {\"vchno\": 7, \"name\": \"A\\u00e9\"}";
+        for (int i = 0; i < 40000; ++i)
+            body += ",\n  {\"vchno\": " + QByteArray::number(i) + "}";
+        body += "]\n";
+        QFile file(dir.filePath(u"reply.json"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(body);
+        file.close();
+        StandInService premade(QString(), {u"--orders-reply"_s, file.fileName()});
+        HttpClient client(premade.settings().trustedCertificates);
+        const HttpReply reply =
+            jsonDownload(client, ServiceAddress(premade.settings()).allOrders(premade.companyId()));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body.size(), body.size());
+        QVERIFY(reply.body == body);
+    }
+
     void largeGeneratedStore_streamsEveryLine() {
         StandInService large(QString(), {u"--order-lines"_s, u"30000"_s});
         const QJsonArray lines =
