@@ -98,8 +98,9 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
     };
     TableDownloadPlan plan{QStringLiteral("Inventory"), QStringLiteral("orders"),
                            QStringLiteral("order lines"), keys, write};
-    // Measured: up to a few hundred thousand lines, writing without indexes and making them at the end is
-    // faster; beyond, sorting a million index entries in memory would take more than 100 MiB.
+    // Measured against the engine's fastest way to the same file: writing without indexes and making them
+    // after 131,072 lines, then keeping them up, is within a few percent of the fastest at 100,000 and
+    // 300,000 lines; making them later sorts more entries in memory than the download's 90 MiB allow.
     plan.rebuildIndexes = true;
     plan.rebuildIndexesUpTo = thresholds.rebuildIndexesUpTo;
     // My Orders' ready rows change with the lines, in the same transaction, made from the lines while

@@ -15,7 +15,7 @@ class ServiceAddress;
 // Where the orders download changes its way of writing; tests lower them to pass them with small replies.
 struct OrdersDownloadThresholds {
     // Lines written before the indexes are made again and kept up for the rest of the reply.
-    static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 18;
+    static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 17;
 
     qsizetype rebuildIndexesUpTo = kRebuildIndexesUpTo;
 };

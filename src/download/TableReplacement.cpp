@@ -41,9 +41,10 @@ struct Stopped {};
 
 // What the writing thread holds while it writes: the transaction, the statement, and what it dropped
 // and must make again. Made and destroyed on that thread, so a failure rolls back there.
-// The engine's page cache held small while a download writes: rows are appended, so pages once
-// written are not read again until the indexes are made, and a large cache would only add to the
-// download's memory. The cache the connection had comes back afterwards, whatever the outcome.
+// The engine's page cache held small while a download appends rows without indexes: pages once written
+// are not read again until the indexes are made, and a large cache would only add to the download's
+// memory (measured: 77 against 99 MiB at 100,000 lines). The cache the connection had comes back once
+// the indexes are kept up, and afterwards whatever the outcome.
 class SmallCache {
 public:
     explicit SmallCache(Database& db) : m_db(db) {
@@ -52,19 +53,31 @@ public:
     }
     ~SmallCache() {
         try {
-            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+            restore();
         } catch (const DbError&) {
             // The connection keeps the smaller cache: slower views, nothing lost.
         }
+    }
+    // Once the indexes are kept up row by row, their pages are read again and again: a larger cache
+    // then, still below the connection's own (measured at 300,000 lines: 8 MiB 1.5x the yardstick
+    // at 82 MiB, 32 MiB 1.3x at 103 MiB).
+    void growForIndexes() { m_db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexCacheKiB)); }
+    void restore() {
+        if (m_restored)
+            return;
+        m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        m_restored = true;
     }
     SmallCache(const SmallCache&) = delete;
     SmallCache& operator=(const SmallCache&) = delete;
 
     static constexpr int kDownloadCacheKiB = 8192;
+    static constexpr int kIndexCacheKiB = 16384;
 
 private:
     Database& m_db;
     qint64 m_before = 0;
+    bool m_restored = false;
 };
 
 class TableWriting {
@@ -107,8 +120,10 @@ public:
         m_row->insert(batch, row);
         if (m_plan.afterWrite)
             m_plan.afterWrite(m_db, batch, row, number);
-        if (number == m_plan.rebuildIndexesUpTo)
+        if (number == m_plan.rebuildIndexesUpTo) {
             makeIndexesAgain();
+            m_cache.growForIndexes();
+        }
     }
 
     void commit() {

@@ -57,6 +57,11 @@ int rowCount(Database& db, const QString& table) {
         .toInt();
 }
 
+// The engine's page cache of the connection: a download holds it small while it writes and gives it back.
+qint64 cacheSize(Database& db) {
+    return db.openRecordset(u"PRAGMA cache_size"_qs).value(0).toLongLong();
+}
+
 QByteArray lines(int count, const QByteArray& changesOfLast = {}) {
     QByteArrayList out;
     for (int i = 1; i <= count; ++i)
@@ -316,6 +321,7 @@ private slots:
         TestDatabase t;
         const QByteArray earlier = lines(50, R"({"vchno":"99","name":"Earlier"})");
         OrdersDownload::store(t.db(), ok(earlier));
+        const qint64 cache = cacheSize(t.db());
         const int pages = t.db().openRecordset(u"PRAGMA page_count"_qs).value(0).toInt();
         t.db().execute(u"PRAGMA max_page_count = %1"_qs.arg(pages + 40));
         try {
@@ -325,6 +331,7 @@ private slots:
             QVERIFY2(!error.description().isEmpty(), "no message");
         }
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 50);
+        QCOMPARE(cacheSize(t.db()), cache);
         QCOMPARE(t.db()
                      .openRecordset(u"SELECT Count(*) FROM Inventory WHERE FarmerName = 'Earlier'"_qs)
                      .value(0)
@@ -339,7 +346,9 @@ private slots:
     // stops and rolls back; the file is usable at once.
     void downloadLeftPartWay_rollsBack() {
         TestDatabase t;
+        const qint64 cache = cacheSize(t.db());
         OrdersDownload::store(t.db(), ok(lines(5)));
+        QCOMPARE(cacheSize(t.db()), cache);
         const QByteArray body = lines(20000);
         {
             TableDownload download(t.db(), OrdersDownload::plan());
@@ -347,6 +356,7 @@ private slots:
             download.replyData(body.constData(), body.size() / 2);
         }
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 5);
+        QCOMPARE(cacheSize(t.db()), cache);
         QCOMPARE(OrdersDownload::store(t.db(), ok(lines(3))).rows, 3);
     }
 
