@@ -53,11 +53,6 @@ int RowBatch::fieldIndex(const QString& name) const {
     return fieldPosition(*m_def, name);
 }
 
-qsizetype RowBatch::bytes() const {
-    return qsizetype(m_cells.capacity() * sizeof(Cell) + m_text.capacity() +
-                     m_values.capacity() * sizeof(QVariant));
-}
-
 void RowBatch::clear() {
     m_rows = 0;
     m_cells.clear();

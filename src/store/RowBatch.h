@@ -31,8 +31,6 @@ public:
     const FieldDef& field(int fieldIndex) const { return m_def->fields.at(fieldIndex); }
 
     qsizetype rows() const { return m_rows; }
-    // About what the rows take in memory.
-    qsizetype bytes() const;
     void clear();
     // Binds the cells of one row to an INSERT whose parameters are the table's fields in order.
     void bind(Statement& insert, qsizetype row) const;
