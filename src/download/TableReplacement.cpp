@@ -25,10 +25,6 @@ QString keptText(const QString& whatItHolds) {
     return QStringLiteral(" The local copy of the %1 was kept.").arg(whatItHolds);
 }
 
-} // namespace
-
-namespace {
-
 // Bytes handed to the reading thread at a time, and how many such pieces may wait for it.
 constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
 constexpr size_t kWaitingPieces = 2;
@@ -39,12 +35,10 @@ constexpr size_t kWaitingBatches = 4;
 // Ends the reading thread's work quietly when the download is being stopped.
 struct Stopped {};
 
-// What the writing thread holds while it writes: the transaction, the statement, and what it dropped
-// and must make again. Made and destroyed on that thread, so a failure rolls back there.
 // The engine's page cache held small while a download appends rows without indexes: pages once written
 // are not read again until the indexes are made, and a large cache would only add to the download's
-// memory (measured: 77 against 99 MiB at 100,000 lines). The cache the connection had comes back once
-// the indexes are kept up, and afterwards whatever the outcome.
+// memory (measured: 77 against 99 MiB at 100,000 lines). A middling one once the indexes are kept up;
+// the connection's own afterwards, whatever the outcome.
 class SmallCache {
 public:
     explicit SmallCache(Database& db) : m_db(db) {
@@ -80,6 +74,8 @@ private:
     bool m_restored = false;
 };
 
+// What the writing thread holds while it writes: the transaction, the statement, and what it dropped
+// and must make again. Made and destroyed on that thread, so a failure rolls back there.
 class TableWriting {
 public:
     TableWriting(Database& db, TableDownloadPlan& plan) : m_db(db), m_plan(plan), m_cache(db) {}
