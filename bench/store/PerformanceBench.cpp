@@ -86,8 +86,31 @@ void measurePerformance(Report& report, Database& db, const QDate& today, qint64
             report.add(
                 QStringLiteral("Store Performance panel (fra9), %1: figures, charts, painted")
                     .arg(range.name),
-                Report::ms(panel), Report::times(panel / std::max(bare, 0.001)) + QStringLiteral(" of bare"),
+                QStringLiteral("%1 (the figures %2, the rest %3)")
+                    .arg(Report::ms(panel), Report::ms(figures), Report::ms(std::max(0.0, panel - figures))),
+                Report::times(panel / std::max(bare, 0.001)) + QStringLiteral(" of bare"),
                 lines <= 100000 ? QStringLiteral("<= 150 ms: ") + Report::verdict(panel <= 150) : QString());
+            // The same range again keeps every chart's labels; coming from the other range, the day axis is
+            // labelled anew and the charts change between bars and lines.
+            const Range& other = ranges.at(&range == &ranges.first() ? 1 : 0);
+            double changed = 1e300;
+            for (int i = 0; i < runs; ++i) {
+                panelFill(other.from, today);
+                QElapsedTimer timer;
+                timer.start();
+                panelFill(range.from, today);
+                changed = std::min(changed, msSince(timer));
+            }
+            report.add(QStringLiteral("Store Performance panel (fra9), %1, right after %2")
+                           .arg(range.name, other.name),
+                       Report::ms(changed),
+                       Report::times(changed / std::max(bare, 0.001)) + QStringLiteral(" of bare"),
+                       lines <= 100000 ? QStringLiteral("<= 150 ms: ") + Report::verdict(changed <= 150)
+                                       : QString());
+            // The target holds for both ways of arriving at the range.
+            const double worst = std::max(panel, changed);
+            if (lines == 100000 && &range == &ranges.last())
+                report.target(QStringLiteral("view_store_performance_panel_100k"), worst, 150, worst <= 150);
         }
     }
 }

@@ -27,10 +27,22 @@ namespace {
 
 // A value axis from 0 with a round step (1, 2 or 5 times a power of ten; whole numbers for counts) and
 // labels as the grids write the figures.
-QValueAxis* figureAxis(const PerformanceSeries& points, PerformanceChart::Figures figures) {
+QValueAxis* figureAxis(PerformanceChart::Figures figures) {
+    auto* axis = new QValueAxis;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setLabelFormat(figures == PerformanceChart::Figures::Amounts ? QStringLiteral("%.2f")
+                                                                       : QStringLiteral("%.0f"));
+    return axis;
+}
+
+// Sets the axis' top and step for the points; an unchanged range leaves the chart's layout alone.
+void fitFigureAxis(QValueAxis* axis, const QList<const PerformanceSeries*>& parts,
+                   PerformanceChart::Figures figures) {
     double top = 0;
-    for (const PerformancePoint& p : points)
-        top = std::max(top, p.value);
+    for (const PerformanceSeries* points : parts)
+        for (const PerformancePoint& p : *points)
+            top = std::max(top, p.value);
     double step = 1;
     if (top > 0) {
         const double rough = top / 5;
@@ -44,14 +56,30 @@ QValueAxis* figureAxis(const PerformanceSeries& points, PerformanceChart::Figure
     }
     if (figures == PerformanceChart::Figures::Counts)
         step = std::max(1.0, std::round(step));
-    auto* axis = new QValueAxis;
-    axis->setRange(0, std::max(step, std::ceil(top / step) * step));
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(step);
-    axis->setLabelFormat(figures == PerformanceChart::Figures::Amounts ? QStringLiteral("%.2f")
-                                                                       : QStringLiteral("%.0f"));
-    return axis;
+    const double max = std::max(step, std::ceil(top / step) * step);
+    if (axis->min() != 0 || axis->max() != max)
+        axis->setRange(0, max);
+    if (axis->tickInterval() != step)
+        axis->setTickInterval(step);
+}
+
+// The points' figures as bar values, replaced in place when as many: the bars are not made again.
+void setValues(QBarSet* set, const PerformanceSeries& points, bool bottomUp) {
+    const qsizetype n = points.size();
+    const auto valueAt = [&](qsizetype k) { return points.at(bottomUp ? n - 1 - k : k).value; };
+    if (set->count() == n) {
+        for (qsizetype k = 0; k < n; ++k)
+            if (set->at(int(k)) != valueAt(k))
+                set->replace(int(k), valueAt(k));
+        return;
+    }
+    QList<qreal> values;
+    values.reserve(n);
+    for (qsizetype k = 0; k < n; ++k)
+        values.append(valueAt(k));
+    if (set->count() > 0)
+        set->remove(0, set->count());
+    set->append(values);
 }
 
 void styleAxis(QAbstractAxis* axis) {
@@ -122,59 +150,43 @@ void PerformanceChart::clearChart() {
         c->removeAxis(axis);
         delete axis;
     }
-    m_tips.clear();
+    m_kind = Kind::None;
+    m_values = nullptr;
     m_labelAxis = nullptr;
-    m_dayLabels = false;
+    m_dayAxis = nullptr;
+    m_bars = nullptr;
+    m_lines.clear();
+    m_days.clear();
+    m_widestDay = 0;
+    m_names.clear();
+    m_points.clear();
+    m_suffixes.clear();
     m_fullNames.clear();
     m_wanted = QSize();
 }
 
-void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSeries& current,
-                                const PerformanceSeries& previous, bool hasSales) {
+void PerformanceChart::buildDays(Kind kind) {
     clearChart();
     QChart* c = chart();
-    const qsizetype n = days.size();
-    auto* xAxis = new QCategoryAxis;
-    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    xAxis->setStartValue(-0.5);
-    xAxis->setRange(-0.5, std::max<double>(0.5, double(n) - 0.5));
+    m_kind = kind;
+    m_dayAxis = new QCategoryAxis;
+    m_dayAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_dayAxis->setStartValue(-0.5);
     // Every day has its label: a reader looks a bar up by its day, not by counting from the nearest label.
-    xAxis->setTruncateLabels(false);
-    QSet<QString> used;
-    for (qsizetype i = 0; i < n; ++i) {
-        QString label = days.at(i).toString(QStringLiteral("dd-MMM"));
-        if (used.contains(label))
-            label = days.at(i).toString(QStringLiteral("dd-MMM-yy"));
-        used.insert(label);
-        xAxis->append(label, double(i));
-        m_fullNames.insert(label, gridDateText(days.at(i)));
-    }
-    m_labelAxis = xAxis;
-    m_dayLabels = true;
-    PerformanceSeries both = current;
-    both.append(previous);
-    QValueAxis* yAxis = figureAxis(both, Figures::Amounts);
-    styleAxis(xAxis);
-    styleAxis(yAxis);
-    c->addAxis(xAxis, Qt::AlignBottom);
-    c->addAxis(yAxis, Qt::AlignLeft);
+    m_dayAxis->setTruncateLabels(false);
+    m_labelAxis = m_dayAxis;
+    m_values = figureAxis(Figures::Amounts);
+    styleAxis(m_dayAxis);
+    styleAxis(m_values);
+    c->addAxis(m_dayAxis, Qt::AlignBottom);
+    c->addAxis(m_values, Qt::AlignLeft);
 
-    const auto tips = [](const PerformanceSeries& points, const QString& suffix) {
-        QStringList out;
-        for (const PerformancePoint& p : points)
-            out.append(p.label + suffix + QStringLiteral(": ") + p.text);
-        return out;
-    };
-    m_tips = {tips(current, QString()), tips(previous, QStringLiteral(" (previous period)"))};
-    const QList<const PerformanceSeries*> parts{&current, &previous};
     const QStringList names{QStringLiteral("This period"), QStringLiteral("Previous period")};
-    if (n <= longestBarRange) {
+    if (kind == Kind::DayBars) {
         auto* series = new QBarSeries;
         series->setBarWidth(0.8);
         for (int s = 0; s < 2; ++s) {
             auto* set = new QBarSet(names.at(s));
-            for (const PerformancePoint& p : *parts.at(s))
-                set->append(p.value);
             set->setColor(s == 0 ? palette::orange() : palette::paleOrange());
             set->setBorderColor(palette::darkOrange());
             series->append(set);
@@ -186,66 +198,117 @@ void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSerie
                 QToolTip::hideText();
         });
         c->addSeries(series);
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
+        series->attachAxis(m_dayAxis);
+        series->attachAxis(m_values);
+        m_bars = series;
     } else {
+        m_lines = {new QLineSeries, new QLineSeries};
         // The previous period first, so the range's line is drawn over it.
         for (int s = 1; s >= 0; --s) {
-            auto* line = new QLineSeries;
+            QLineSeries* line = m_lines.at(s);
             line->setName(names.at(s));
-            for (qsizetype i = 0; i < parts.at(s)->size(); ++i)
-                line->append(double(i), parts.at(s)->at(i).value);
             QPen pen(s == 0 ? palette::orange() : palette::paleOrange());
             pen.setWidthF(s == 0 ? 2.0 : 1.5);
             if (s == 1)
                 pen.setStyle(Qt::DashLine); // told apart in grey as well
             line->setPen(pen);
-            connect(line, &QLineSeries::hovered, this, [this, s, n](const QPointF& point, bool on) {
+            connect(line, &QLineSeries::hovered, this, [this, s](const QPointF& point, bool on) {
+                const qint64 last = std::max<qint64>(0, m_days.size() - 1);
                 if (on)
-                    showTip(s, int(std::clamp<qint64>(qRound64(point.x()), 0, std::max<qint64>(0, n - 1))));
+                    showTip(s, int(std::clamp<qint64>(qRound64(point.x()), 0, last)));
                 else
                     QToolTip::hideText();
             });
             c->addSeries(line);
-            line->attachAxis(xAxis);
-            line->attachAxis(yAxis);
+            line->attachAxis(m_dayAxis);
+            line->attachAxis(m_values);
         }
     }
     // Legend in the same order either way: this period first.
-    c->legend()->setReverseMarkers(n > longestBarRange);
+    c->legend()->setReverseMarkers(kind == Kind::DayLines);
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignBottom);
+}
+
+// Labels the day axis in place: its label items stay, only their texts change (two passes of renaming, so
+// that no text is held by two days on the way).
+void PerformanceChart::setDays(const QList<QDate>& days) {
+    if (days == m_days)
+        return;
+    QStringList labels;
+    labels.reserve(days.size());
+    QSet<QString> used;
+    m_fullNames.clear();
+    const QFontMetrics metrics(m_dayAxis->labelsFont());
+    m_widestDay = 0;
+    for (const QDate& day : days) {
+        QString label = day.toString(QStringLiteral("dd-MMM"));
+        if (used.contains(label))
+            label = day.toString(QStringLiteral("dd-MMM-yy"));
+        used.insert(label);
+        m_fullNames.insert(label, gridDateText(day));
+        m_widestDay = std::max(m_widestDay, metrics.horizontalAdvance(label));
+        labels.append(label);
+    }
+    QStringList old = m_dayAxis->categoriesLabels();
+    while (old.size() > labels.size())
+        m_dayAxis->remove(old.takeLast());
+    QList<qsizetype> renamed;
+    for (qsizetype i = 0; i < old.size(); ++i)
+        if (old.at(i) != labels.at(i)) {
+            m_dayAxis->replaceLabel(old.at(i), QChar(1) + QString::number(i));
+            renamed.append(i);
+        }
+    for (const qsizetype i : std::as_const(renamed))
+        m_dayAxis->replaceLabel(QChar(1) + QString::number(i), labels.at(i));
+    for (qsizetype i = old.size(); i < labels.size(); ++i)
+        m_dayAxis->append(labels.at(i), double(i));
+    m_days = days;
+}
+
+void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSeries& current,
+                                const PerformanceSeries& previous, bool hasSales) {
+    const Kind kind = days.size() <= longestBarRange ? Kind::DayBars : Kind::DayLines;
+    if (m_kind != kind)
+        buildDays(kind);
+    setDays(days);
+    const QList<const PerformanceSeries*> parts{&current, &previous};
+    if (kind == Kind::DayBars) {
+        for (int s = 0; s < 2; ++s)
+            setValues(m_bars->barSets().at(s), *parts.at(s), false);
+    } else {
+        for (int s = 0; s < 2; ++s) {
+            QList<QPointF> points;
+            points.reserve(parts.at(s)->size());
+            for (qsizetype i = 0; i < parts.at(s)->size(); ++i)
+                points.append(QPointF(double(i), parts.at(s)->at(i).value));
+            if (m_lines.at(s)->points() != points)
+                m_lines.at(s)->replace(points);
+        }
+    }
+    // The ranges last, after the points: they are the chart's, not what the points would make of them.
+    m_dayAxis->setRange(-0.5, std::max<double>(0.5, double(days.size()) - 0.5));
+    fitFigureAxis(m_values, parts, Figures::Amounts);
+    m_points = {current, previous};
+    m_suffixes = {QString(), QStringLiteral(" (previous period)")};
+    m_figures = Figures::Amounts;
+    m_bottomUp = false;
     setNoSales(!hasSales);
     fitLabels();
 }
 
-void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation orientation,
-                                const QColor& colour, Figures figures, bool hasSales) {
+void PerformanceChart::buildBars(Qt::Orientation orientation, const QStringList& names) {
     clearChart();
     QChart* c = chart();
     const bool horizontal = orientation == Qt::Horizontal;
-    QStringList names = categoryNames(points, m_fullNames);
+    m_kind = Kind::Bars;
+    m_orientation = orientation;
     auto* set = new QBarSet(c->title());
-    QStringList tips;
-    // Horizontal bars are drawn from the bottom up: the first point goes in last to stand at the top.
-    for (qsizetype k = 0; k < points.size(); ++k) {
-        const PerformancePoint& p = points.at(horizontal ? points.size() - 1 - k : k);
-        set->append(p.value);
-        tips.append(figures == Figures::Counts ? countTip(p)
-                                               : (p.label.isEmpty() ? QStringLiteral("(no name)") : p.label) +
-                                                     QStringLiteral(": ") + p.text);
-    }
-    if (horizontal)
-        std::reverse(names.begin(), names.end());
-    set->setColor(colour);
-    set->setBorderColor(colour.darker(130));
-    m_tips = {tips};
-
-    QAbstractBarSeries* series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                            : static_cast<QAbstractBarSeries*>(new QBarSeries);
-    series->setBarWidth(0.7);
-    series->append(set);
-    connect(series, &QAbstractBarSeries::hovered, this, [this](bool on, int index, QBarSet*) {
+    m_bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                        : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    m_bars->setBarWidth(0.7);
+    m_bars->append(set);
+    connect(m_bars, &QAbstractBarSeries::hovered, this, [this](bool on, int index, QBarSet*) {
         if (on)
             showTip(0, index);
         else
@@ -254,31 +317,67 @@ void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation
     auto* categories = new QBarCategoryAxis;
     categories->setTruncateLabels(false); // names are kept short above; "..." alone would say nothing
     categories->append(names.isEmpty() ? QStringList{QString()} : names);
-    QValueAxis* values = figureAxis(points, figures);
+    m_values = figureAxis(m_figures);
     styleAxis(categories);
-    styleAxis(values);
-    c->addSeries(series);
+    styleAxis(m_values);
+    c->addSeries(m_bars);
     c->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    c->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    series->attachAxis(categories);
-    series->attachAxis(values);
+    c->addAxis(m_values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    m_bars->attachAxis(categories);
+    m_bars->attachAxis(m_values);
     c->legend()->hide();
     m_labelAxis = horizontal ? categories : nullptr; // side by side, weekdays and short names fit
+}
+
+void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation orientation,
+                                const QColor& colour, Figures figures, bool hasSales) {
+    const bool horizontal = orientation == Qt::Horizontal;
+    QHash<QString, QString> fullNames;
+    QStringList names = categoryNames(points, fullNames);
+    // Horizontal bars are drawn from the bottom up: the first point goes in last to stand at the top.
+    if (horizontal)
+        std::reverse(names.begin(), names.end());
+    // The same names in the same order keep the chart's bars and axes; other names make them again.
+    const bool same =
+        m_kind == Kind::Bars && m_orientation == orientation && m_figures == figures && m_names == names;
+    m_figures = figures;
+    if (!same)
+        buildBars(orientation, names);
+    m_names = names;
+    m_fullNames = fullNames;
+    QBarSet* set = m_bars->barSets().at(0);
+    if (set->color() != colour)
+        set->setColor(colour);
+    if (set->borderColor() != colour.darker(130))
+        set->setBorderColor(colour.darker(130));
+    setValues(set, points, horizontal);
+    fitFigureAxis(m_values, {&points}, figures);
+    m_points = {points};
+    m_suffixes = {QString()};
+    m_bottomUp = horizontal;
     setNoSales(!hasSales);
     fitLabels();
 }
 
 void PerformanceChart::resizeEvent(QResizeEvent* event) {
-    QChartView::resizeEvent(event);
+    if (m_fitting) {
+        QChartView::resizeEvent(event);
+        return;
+    }
+    // QChartView would fit the chart to the view and the labels would then widen it again: every label laid
+    // out twice. The chart is sized once here, and the view bounded by the chart as QChartView bounds it.
+    QGraphicsView::resizeEvent(event); // NOLINT(bugprone-parent-virtual-call)
     m_wanted = QSize();
     fitLabels();
+    setMinimumSize(chart()->minimumSize().toSize().expandedTo(minimumSize()));
+    setMaximumSize(maximumSize().boundedTo(chart()->maximumSize().toSize()));
 }
 
 void PerformanceChart::fitLabels() {
     if (m_fitting)
         return;
     const QScopedValueRollback fitting(m_fitting, true);
-    if (!m_labelAxis || m_tips.isEmpty()) {
+    if (!m_labelAxis || m_kind == Kind::None) {
         m_wanted = QSize();
         applyWantedSize();
         return;
@@ -287,21 +386,17 @@ void PerformanceChart::fitLabels() {
     // A label takes its line's height across when upright, and the same down the side for bars across.
     const int step = metrics.height() + labelGap;
     QSize wanted;
-    if (m_dayLabels) {
-        auto* axis = static_cast<QCategoryAxis*>(m_labelAxis);
-        const QStringList labels = axis->categoriesLabels();
-        int widest = 0;
-        for (const QString& label : labels)
-            widest = std::max(widest, metrics.horizontalAdvance(label));
+    if (m_labelAxis == m_dayAxis) {
+        const qsizetype count = m_days.size();
         // What the axes and margins take is the same at any width; the days share the rest of the view.
         const double around = m_around.width();
-        const double perDay = (width() - around) / std::max<qsizetype>(1, labels.size());
-        const bool sideBySide = perDay >= widest + labelGap + 4;
+        const double perDay = (width() - around) / std::max<qsizetype>(1, count);
+        const bool sideBySide = perDay >= m_widestDay + labelGap + 4;
         const int angle = sideBySide ? 0 : -90;
-        if (axis->labelsAngle() != angle)
-            axis->setLabelsAngle(angle);
+        if (m_dayAxis->labelsAngle() != angle)
+            m_dayAxis->setLabelsAngle(angle);
         if (!sideBySide)
-            wanted.setWidth(int(std::ceil(around + double(labels.size()) * step)));
+            wanted.setWidth(int(std::ceil(around + double(count) * step)));
     } else {
         auto* axis = static_cast<QBarCategoryAxis*>(m_labelAxis);
         const double around = m_around.height();
@@ -323,7 +418,9 @@ void PerformanceChart::applyWantedSize() {
                       down ? m_wanted.height() : height() - (across ? bar : 0));
     if (chart()->size() != size)
         chart()->resize(size);
-    setSceneRect(chart()->geometry());
+    // Setting the same rectangle again would still repaint the whole view.
+    if (sceneRect() != chart()->geometry())
+        setSceneRect(chart()->geometry());
 }
 
 bool PerformanceChart::viewportEvent(QEvent* event) {
@@ -346,7 +443,15 @@ bool PerformanceChart::showsNoSales() const {
 }
 
 QString PerformanceChart::toolTipOf(int series, int index) const {
-    return m_tips.value(series).value(index);
+    const PerformanceSeries points = m_points.value(series);
+    if (index < 0 || index >= points.size())
+        return QString();
+    const PerformancePoint& p = points.at(m_bottomUp ? points.size() - 1 - index : index);
+    if (m_kind != Kind::Bars)
+        return p.label + m_suffixes.value(series) + QStringLiteral(": ") + p.text;
+    if (m_figures == Figures::Counts)
+        return countTip(p);
+    return (p.label.isEmpty() ? QStringLiteral("(no name)") : p.label) + QStringLiteral(": ") + p.text;
 }
 
 void PerformanceChart::showTip(int series, int index) {

@@ -5,14 +5,21 @@
 #include <QChartView>
 #include <QColor>
 #include <QHash>
+#include <QList>
 
 class QAbstractAxis;
+class QAbstractBarSeries;
+class QCategoryAxis;
 class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QValueAxis;
 
 namespace orvane {
 
 // One chart of the Store Performance panel on Qt Charts: figures as the view wrote them on the axes and in
-// the tooltips, "No sales in this period" across an empty plot (the axes stay).
+// the tooltips, "No sales in this period" across an empty plot (the axes stay). Showing new figures keeps
+// the axes and series and replaces their points and labels: Qt Charts makes a text item per axis label,
+// and for two years of days making them again was most of a recompute.
 class PerformanceChart : public QChartView {
     Q_OBJECT
 public:
@@ -46,7 +53,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    enum class Kind { None, DayBars, DayLines, Bars };
+
     void clearChart();
+    void buildDays(Kind kind);
+    void setDays(const QList<QDate>& days);
+    void buildBars(Qt::Orientation orientation, const QStringList& names);
     void setNoSales(bool on);
     void placeNoSales();
     void showTip(int series, int index);
@@ -56,9 +68,21 @@ private:
     void applyWantedSize();
 
     QGraphicsSimpleTextItem* m_noSales = nullptr;
-    QList<QStringList> m_tips;            // per series, per bar or point
-    QAbstractAxis* m_labelAxis = nullptr; // the axis of days or names
-    bool m_dayLabels = false;
+    Kind m_kind = Kind::None;
+    Qt::Orientation m_orientation = Qt::Vertical;
+    QValueAxis* m_values = nullptr;
+    QAbstractAxis* m_labelAxis = nullptr; // the axis of days or names, when its labels may need room
+    QCategoryAxis* m_dayAxis = nullptr;
+    QAbstractBarSeries* m_bars = nullptr;
+    QList<QLineSeries*> m_lines; // this period, then the previous one
+    QList<QDate> m_days;         // the days the day axis is labelled with
+    QStringList m_names;         // the names the bars are labelled with
+    int m_widestDay = 0;         // the widest day label, in pixels of the axis' font
+    // The tooltips are made from the points when asked for, not one text per point at every recompute.
+    QList<PerformanceSeries> m_points; // per series
+    QStringList m_suffixes;            // per series, after the day
+    Figures m_figures = Figures::Amounts;
+    bool m_bottomUp = false; // bars across: bar k shows the point size - 1 - k
     bool m_fitting = false;
     QSize m_wanted;
     QSizeF m_around; // what the axes, title and legend take of the chart, as last laid out

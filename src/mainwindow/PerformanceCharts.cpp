@@ -27,12 +27,23 @@ PerformanceCharts::PerformanceCharts(QWidget* parent) : QWidget(parent) {
         m_charts[i] = new PerformanceChart(titles.at(i), this);
         grid->addWidget(m_charts[i], i / 2, i % 2);
     }
+    m_dayCharts = {m_charts[SalesPerDay], new PerformanceChart(titles.at(SalesPerDay), this)};
+    grid->addWidget(m_dayCharts[1], 0, 0);
+    m_dayCharts[1]->hide();
     m_save = new QAction(QStringLiteral("Save as picture…"), this);
     connect(m_save, &QAction::triggered, this, &PerformanceCharts::askAndSave);
 }
 
 void PerformanceCharts::show(const StorePerformance& p) {
-    m_charts[SalesPerDay]->showDays(p.days, p.salesPerDay, p.previousSalesPerDay, p.hasSales);
+    PerformanceChart* days = m_dayCharts[p.days.size() <= PerformanceChart::longestBarRange ? 0 : 1];
+    if (m_charts[SalesPerDay] != days) {
+        // In the place of the other at once, so that its labels are fitted to the width it is shown at.
+        days->setGeometry(m_charts[SalesPerDay]->geometry());
+        days->setVisible(true);
+        m_charts[SalesPerDay]->setVisible(false);
+        m_charts[SalesPerDay] = days;
+    }
+    days->showDays(p.days, p.salesPerDay, p.previousSalesPerDay, p.hasSales);
     m_charts[SalesByGroup]->showBars(p.salesByGroup, Qt::Horizontal, palette::blue(),
                                      PerformanceChart::Figures::Amounts, p.hasSales);
     m_charts[TopItems]->showBars(p.topItems, Qt::Horizontal, palette::orange(),

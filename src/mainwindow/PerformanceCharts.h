@@ -36,7 +36,10 @@ protected:
 private:
     void askAndSave();
 
-    std::array<PerformanceChart*, 4> m_charts{};
+    std::array<PerformanceChart*, 4> m_charts{}; // the sales per day: the one of m_dayCharts shown
+    // Sales per day as bars (up to two months) and as lines (longer ranges), one of them shown: each keeps
+    // its own day labels, so that going back to a range of the other kind does not make them again.
+    std::array<PerformanceChart*, 2> m_dayCharts{};
     QAction* m_save = nullptr;
 };
 

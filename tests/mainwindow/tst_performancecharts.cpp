@@ -37,27 +37,32 @@ PerformancePoint amount(const QString& label, double value) {
     return {label, text, textToNumber(text)};
 }
 
-// A range of `days` days from 30-01-2021 with sales on every other day, four groups, three items.
-StorePerformance sample(int days, bool hasSales = true) {
+// A range of `days` days from 30-01-2021 (or `from`) with sales on every other day, four groups, three
+// items; `scale` times the amounts.
+StorePerformance sample(int days, bool hasSales = true, QDate from = QDate(2021, 1, 30), double scale = 1) {
     StorePerformance p;
-    p.from = QDate(2021, 1, 30);
+    p.from = from;
     p.to = p.from.addDays(days - 1);
     p.previousFrom = p.from.addDays(-days);
     p.previousTo = p.from.addDays(-1);
     for (int i = 0; i < days; ++i) {
         p.days.append(p.from.addDays(i));
         p.salesPerDay.append(
-            amount(gridDateText(p.from.addDays(i)), hasSales && i % 2 == 0 ? 10.25 * (i + 1) : 0));
-        p.previousSalesPerDay.append(amount(gridDateText(p.previousFrom.addDays(i)), hasSales ? 3.5 : 0));
+            amount(gridDateText(p.from.addDays(i)), hasSales && i % 2 == 0 ? 10.25 * (i + 1) * scale : 0));
+        p.previousSalesPerDay.append(
+            amount(gridDateText(p.previousFrom.addDays(i)), hasSales ? 3.5 * scale : 0));
     }
     if (hasSales) {
-        p.salesByGroup = {amount(s(u"Dairy"), 51), amount(s(u"Drinks"), 50.25), amount(QString(), 5),
-                          amount(s(u"Others"), 1.5)};
-        p.topItems = {amount(s(u"Milk"), 51), amount(s(u"Tea"), 50.25), amount(s(u"Salt"), 5)};
+        p.salesByGroup = {amount(s(u"Dairy"), 51 * scale), amount(s(u"Drinks"), 50.25 * scale),
+                          amount(QString(), 5 * scale), amount(s(u"Others"), 1.5 * scale)};
+        p.topItems = {amount(s(u"Milk"), 51 * scale), amount(s(u"Tea"), 50.25 * scale),
+                      amount(s(u"Salt"), 5 * scale)};
+        if (scale != 1) // other names as well
+            p.topItems.append(amount(s(u"Bread"), 2 * scale));
     }
     const QStringList weekdays{s(u"Mon"), s(u"Tue"), s(u"Wed"), s(u"Thu"), s(u"Fri"), s(u"Sat"), s(u"Sun")};
     for (int d = 0; d < 7; ++d) {
-        const double bills = hasSales ? d % 3 : 0;
+        const double bills = hasSales ? (d % 3) * scale : 0;
         p.billsPerWeekday.append({weekdays.at(d), numberToText(bills), bills});
     }
     p.hasSales = hasSales;
@@ -116,6 +121,78 @@ QStringList labelProblems(PerformanceChart* chart, const QStringList& labels, Qt
         if (drawn.at(i).adjusted(1, 1, -1, -1).intersects(drawn.at(i - 1).adjusted(1, 1, -1, -1)))
             problems << s(u"labels %1 and %2 overlap").arg(i - 1).arg(i);
     return problems;
+}
+
+QStringList pointsOf(const QList<QPointF>& points) {
+    QStringList out;
+    for (const QPointF& p : points)
+        out << s(u"%1,%2").arg(p.x()).arg(p.y());
+    return out;
+}
+
+// What a chart shows, as text: axes with their labels and ranges, series with their figures, tooltips and
+// the whole names behind the labels.
+QStringList described(PerformanceChart* chart) {
+    QStringList out;
+    QChart* c = chart->chart();
+    QStringList labels;
+    for (QAbstractAxis* axis : c->axes()) {
+        out << s(u"axis %1 %2 angle %3")
+                   .arg(int(axis->type()))
+                   .arg(int(axis->alignment()))
+                   .arg(axis->labelsAngle());
+        if (auto* days = qobject_cast<QCategoryAxis*>(axis)) {
+            labels = days->categoriesLabels();
+            for (const QString& label : labels)
+                out << s(u"  %1 %2..%3").arg(label).arg(days->startValue(label)).arg(days->endValue(label));
+            out << s(u"  range %1..%2").arg(days->min()).arg(days->max());
+        } else if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+            out << s(u"  range %1..%2 step %3 %4")
+                       .arg(values->min())
+                       .arg(values->max())
+                       .arg(values->tickInterval())
+                       .arg(values->labelFormat());
+        } else if (auto* names = qobject_cast<QBarCategoryAxis*>(axis)) {
+            labels = names->categories();
+            out << s(u"  %1 range %2..%3").arg(labels.join(u'|'), names->min(), names->max());
+        }
+    }
+    int index = 0;
+    for (QAbstractSeries* series : c->series()) {
+        out << s(u"series %1 %2 of %3 axes")
+                   .arg(int(series->type()))
+                   .arg(series->name())
+                   .arg(series->attachedAxes().size());
+        int points = 0;
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+            for (QBarSet* set : bars->barSets()) {
+                QStringList figures;
+                for (const double v : values(set))
+                    figures << QString::number(v);
+                out << s(u"  %1 %2 %3: %4")
+                           .arg(set->label(), set->color().name(), set->borderColor().name(),
+                                figures.join(u' '));
+                points = std::max(points, int(set->count()));
+            }
+        } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+            out << s(u"  %1 %2: %3")
+                       .arg(line->pen().color().name())
+                       .arg(int(line->pen().style()))
+                       .arg(pointsOf(line->points()).join(u' '));
+            points = int(line->count());
+        }
+        for (int i = 0; i < points; ++i)
+            out << chart->toolTipOf(index, i);
+        ++index;
+    }
+    for (const QString& label : labels)
+        out << s(u"%1 is %2").arg(label, chart->fullNameOf(label));
+    out << s(u"legend %1 %2").arg(c->legend()->isVisible()).arg(c->legend()->reverseMarkers());
+    out << s(u"no sales %1, wanted %2x%3")
+               .arg(chart->showsNoSales())
+               .arg(chart->wantedSize().width())
+               .arg(chart->wantedSize().height());
+    return out;
 }
 
 } // namespace
@@ -208,7 +285,7 @@ private slots:
         QVERIFY(groups);
         const QStringList names = groups->categories();
         QCOMPARE(names.size(), 11);
-        const QString shortName = names.last(); // the largest stands at the top
+        const QString& shortName = names.last(); // the largest stands at the top
         QVERIFY(shortName.size() < longName.size() && shortName.endsWith(QChar(0x2026)));
         QCOMPARE(chart->fullNameOf(shortName), longName);
         QCOMPARE(chart->toolTipOf(0, 10), longName + s(u": 90.00"));
@@ -281,6 +358,55 @@ private slots:
         QCOMPARE(chart->toolTipOf(0, 2), s(u"Wed: 2 bills"));
         auto* counts = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
         QCOMPARE(counts->labelFormat(), s(u"%.0f"));
+    }
+
+    // Charts that showed one range show another exactly as new charts show it: no label, figure, tooltip
+    // or range of the earlier one stays.
+    void showAnotherRange_sameAsNewCharts_data() {
+        QTest::addColumn<int>("firstDays");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("later");
+        QTest::addColumn<bool>("hasSales");
+        QTest::newRow("two years, then a day later") << 730 << 730 << 1 << true;
+        QTest::newRow("two years, then a year later") << 730 << 730 << 365 << true;
+        QTest::newRow("two years, then a quarter") << 730 << 92 << 30 << true;
+        QTest::newRow("a quarter, then two years") << 92 << 730 << 0 << true;
+        QTest::newRow("a month, then a week") << 31 << 7 << 3 << true;
+        QTest::newRow("a week, then a quarter (bars to lines)") << 7 << 92 << 0 << true;
+        QTest::newRow("a quarter, then a month (lines to bars)") << 92 << 31 << 0 << true;
+        QTest::newRow("a month, then the next without sales") << 31 << 31 << 31 << false;
+        QTest::newRow("the same range again") << 31 << 31 << 0 << true;
+    }
+    void showAnotherRange_sameAsNewCharts() {
+        QFETCH(int, firstDays);
+        QFETCH(int, days);
+        QFETCH(int, later);
+        QFETCH(bool, hasSales);
+        const QDate from(2021, 1, 30);
+        PerformanceCharts shown;
+        PerformanceCharts fresh;
+        for (PerformanceCharts* charts : {&shown, &fresh}) {
+            charts->resize(900, 600);
+            charts->QWidget::show();
+            QVERIFY(QTest::qWaitForWindowExposed(charts));
+        }
+        shown.show(sample(firstDays));
+        settle();
+        const StorePerformance next = sample(days, hasSales, from.addDays(later), 7.5);
+        shown.show(next);
+        fresh.show(next);
+        settle();
+        for (int c = 0; c < 4; ++c) {
+            const QStringList got = described(shown.chart(PerformanceCharts::Chart(c)));
+            const QStringList expected = described(fresh.chart(PerformanceCharts::Chart(c)));
+            for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i)
+                QCOMPARE(got.value(i), expected.value(i));
+        }
+        auto* axis = qobject_cast<QCategoryAxis*>(
+            shown.chart(PerformanceCharts::SalesPerDay)->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->categoriesLabels().first(), next.from.toString(s(u"dd-MMM")));
+        QCOMPARE(axis->count(), days);
     }
 
     void noSales_axesStayAndEveryChartSaysSo() {
