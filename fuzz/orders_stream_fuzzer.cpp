@@ -11,6 +11,7 @@
 #include "platform/net/Json.h"
 #include "platform/net/JsonStream.h"
 #include "store/RowBatch.h"
+#include "store/RowWriter.h"
 #include "store/Schema.h"
 
 #include <QJsonArray>
