@@ -15,10 +15,12 @@ void Report::note(const QString& line) {
 }
 
 void Report::target(const QString& name, double measured, double limit, bool met) {
+    // Ratios (limits below 10, such as 1.15) keep two decimals; times and memory one.
+    const int decimals = limit < 10 ? 2 : 1;
     m_targets << QStringLiteral("TARGET %1 %2 %3 %4 %5")
                      .arg(name)
-                     .arg(measured, 0, 'f', 1)
-                     .arg(limit, 0, 'f', 1)
+                     .arg(measured, 0, 'f', decimals)
+                     .arg(limit, 0, 'f', decimals)
                      .arg(limit > 0 ? measured / limit : 0.0, 0, 'f', 2)
                      .arg(verdict(met));
 }
