@@ -12,10 +12,8 @@
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -53,19 +51,11 @@ struct WholeRun {
 WholeRun wholeInChild(const QString& earlier, const QString& dbPath, const Settings& settings,
                       const QString& companyId) {
     copyOf(earlier, dbPath);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVANE_BENCH_HOST"), settings.serviceHost);
     env.insert(QStringLiteral("ORVANE_BENCH_CA"), settings.trustedCertificates);
     env.insert(QStringLiteral("ORVANE_BENCH_COMPANY"), companyId);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--download-child"), dbPath});
-    if (!child.waitForFinished(1800000) || child.exitCode() != 0)
-        throw std::runtime_error("the download child failed");
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 5 || words.first() != "DOWNLOAD")
-        throw std::runtime_error("the download child said nothing usable");
+    const QByteArrayList words = childSays({QStringLiteral("--download-child"), dbPath}, env, "DOWNLOAD", 5);
     QFile::remove(dbPath);
     return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
 }

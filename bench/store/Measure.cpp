@@ -1,6 +1,10 @@
 #include "Measure.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <stdexcept>
+#include <string>
 
 namespace orvane::bench {
 
@@ -23,6 +27,21 @@ double residentMiB() {
 }
 double peakResidentMiB() {
     return statusMiB("VmHWM:");
+}
+
+QByteArrayList childSays(const QStringList& arguments, const QProcessEnvironment& environment,
+                         const char* word, int count) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    const std::string what = arguments.value(0).toStdString();
+    if (!child.waitForFinished(1800000) || child.exitCode() != 0)
+        throw std::runtime_error("the child " + what + " failed");
+    QByteArrayList words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() != count || words.first() != word)
+        throw std::runtime_error("the child " + what + " said nothing usable");
+    return words;
 }
 
 } // namespace orvane::bench

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace orvane::bench {
 
@@ -13,6 +16,11 @@ inline double msSince(const QElapsedTimer& timer) {
 // The process's resident memory now and at its peak, in MiB (from /proc/self/status).
 double residentMiB();
 double peakResidentMiB();
+
+// Runs this program again with `arguments` in `environment` and returns the words it printed, which must
+// be `count` words starting with `word` ("DOWNLOAD 812.3 ..."); throws when it fails or says otherwise.
+QByteArrayList childSays(const QStringList& arguments, const QProcessEnvironment& environment,
+                         const char* word, int count);
 
 // The smallest time of `runs` calls of `work`, in milliseconds.
 template <typename F> double bestOf(int runs, F&& work) {

@@ -10,7 +10,6 @@
 #include "views/MyOrdersView.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <stdexcept>
 
 namespace orvane::bench {
@@ -50,19 +49,11 @@ MemoryFigures memoryWithAllOrders(const QString& dbPath, const QString& password
 }
 
 MemoryFigures memoryInChild(const QString& dbPath, const QString& password, bool streamed) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVANE_BENCH_PASSWORD"), password);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memory-child"), dbPath,
-                 streamed ? QStringLiteral("stream") : QStringLiteral("list")});
-    if (!child.waitForFinished(600000) || child.exitCode() != 0)
-        throw std::runtime_error("the memory child failed");
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 6 || words.first() != "MEMORY")
-        throw std::runtime_error("the memory child said nothing usable");
+    const QByteArrayList words = childSays({QStringLiteral("--memory-child"), dbPath,
+                                            streamed ? QStringLiteral("stream") : QStringLiteral("list")},
+                                           env, "MEMORY", 6);
     return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toInt(),
             words[5].toDouble()};
 }

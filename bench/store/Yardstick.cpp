@@ -10,9 +10,7 @@
 #include "store/RowWriter.h"
 #include "views/KeptOrderRows.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -48,23 +46,15 @@ std::vector<RowBatch> rowsOf(const QString& replyPath) {
     return batches;
 }
 
-QStringList sqlOf(Database& db, const char* type) {
-    QStringList out;
-    for (Recordset rs = db.openRecordset(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND "
-                                                        "tbl_name = 'Inventory' AND sql IS NOT NULL"),
-                                         {QString::fromLatin1(type)});
+// Inventory's triggers or indexes of the file, as (name, CREATE statement).
+QList<std::pair<QString, QString>> schemaOf(Database& db, const char* type) {
+    QList<std::pair<QString, QString>> out;
+    for (Recordset rs =
+             db.openRecordset(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = ? AND "
+                                             "tbl_name = 'Inventory' AND sql IS NOT NULL"),
+                              {QString::fromLatin1(type)});
          !rs.eof(); rs.moveNext())
-        out << rs.value(0).toString();
-    return out;
-}
-
-QStringList namesOf(Database& db, const char* type) {
-    QStringList out;
-    for (Recordset rs = db.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND "
-                                                        "tbl_name = 'Inventory' AND sql IS NOT NULL"),
-                                         {QString::fromLatin1(type)});
-         !rs.eof(); rs.moveNext())
-        out << rs.value(0).toString();
+        out.append({rs.value(0).toString(), rs.value(1).toString()});
     return out;
 }
 
@@ -72,14 +62,14 @@ double write(Database& db, const std::vector<RowBatch>& batches, IndexWay way) {
     QElapsedTimer timer;
     timer.start();
     Transaction transaction(db);
-    const QStringList triggerNames = namesOf(db, "trigger");
-    for (const QString& name : triggerNames)
+    for (const auto& [name, sql] : schemaOf(db, "trigger"))
         db.execute(QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
     QStringList indexes;
     if (way != IndexWay::KeptUp) {
-        indexes = sqlOf(db, "index");
-        for (const QString& name : namesOf(db, "index"))
+        for (const auto& [name, sql] : schemaOf(db, "index")) {
+            indexes << sql;
             db.execute(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+        }
     }
     db.execute(QStringLiteral("DELETE FROM Inventory"));
     const auto makeIndexes = [&] {
@@ -145,18 +135,10 @@ YardstickRun yardstickInChild(IndexWay way, const QString& earlier, const QStrin
     QFile::remove(target);
     if (!QFile::copy(earlier, target))
         throw std::runtime_error("the earlier copy could not be copied");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVANE_BENCH_PASSWORD"), password);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--yardstick-child"), QString::number(int(way)), target, reply});
-    if (!child.waitForFinished(1800000) || child.exitCode() != 0)
-        throw std::runtime_error("the yardstick child failed");
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 4 || words.first() != "YARDSTICK")
-        throw std::runtime_error("the yardstick child said nothing usable");
+    const QByteArrayList words = childSays(
+        {QStringLiteral("--yardstick-child"), QString::number(int(way)), target, reply}, env, "YARDSTICK", 4);
     QFile::remove(target);
     return {words[1].toDouble(), words[2].toDouble()};
 }

@@ -47,7 +47,7 @@ public:
     }
     ~SmallCache() {
         try {
-            restore();
+            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
         } catch (const DbError&) {
             // The connection keeps the smaller cache: slower views, nothing lost.
         }
@@ -56,12 +56,6 @@ public:
     // then, still below the connection's own (measured at 300,000 lines: 8 MiB 1.5x the yardstick
     // at 82 MiB, 32 MiB 1.3x at 103 MiB).
     void growForIndexes() { m_db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexCacheKiB)); }
-    void restore() {
-        if (m_restored)
-            return;
-        m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
-        m_restored = true;
-    }
     SmallCache(const SmallCache&) = delete;
     SmallCache& operator=(const SmallCache&) = delete;
 
@@ -71,7 +65,6 @@ public:
 private:
     Database& m_db;
     qint64 m_before = 0;
-    bool m_restored = false;
 };
 
 // What the writing thread holds while it writes: the transaction, the statement, and what it dropped

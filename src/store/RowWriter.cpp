@@ -1,6 +1,5 @@
 #include "RowWriter.h"
 
-#include "RowBatch.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -152,20 +151,17 @@ QString insertSql(const TableDef& def) {
 } // namespace
 
 RowWriter::RowWriter(Database& db, const QString& table)
-    : m_def(tableDef(table)), m_insert(db.prepare(insertSql(m_def))) {
-    m_cells.resize(size_t(m_def.fields.size()));
+    : m_insert(db.prepare(insertSql(tableDef(table)))), m_row(table) {
+    m_row.addNew();
 }
 
 void RowWriter::addNew() {
-    for (Cell& cell : m_cells) {
-        if (cell.kind == Cell::Kind::Value)
-            cell.value = QVariant();
-        cell.kind = Cell::Kind::Empty;
-    }
+    m_row.clear();
+    m_row.addNew();
 }
 
 int RowWriter::fieldIndex(const QString& field) const {
-    return fieldPosition(m_def, field);
+    return m_row.fieldIndex(field);
 }
 
 void RowWriter::set(const QString& field, const QVariant& value) {
@@ -173,44 +169,19 @@ void RowWriter::set(const QString& field, const QVariant& value) {
 }
 
 void RowWriter::set(int index, const QVariant& value) {
-    Cell& cell = m_cells[size_t(index)];
-    cell.value = convertForField(m_def.fields.at(index), value);
-    cell.kind = Cell::Kind::Value;
+    m_row.set(index, value);
 }
 
 void RowWriter::setText(int index, std::string_view utf8) {
-    Cell& cell = m_cells[size_t(index)];
-    cell.text = utf8;
-    cell.kind = Cell::Kind::Text;
+    m_row.setText(index, utf8);
 }
 
 void RowWriter::setNumber(int index, double value) {
-    Cell& cell = m_cells[size_t(index)];
-    cell.number = value;
-    cell.kind = Cell::Kind::Number;
+    m_row.setNumber(index, value);
 }
 
 void RowWriter::update() {
-    m_insert.reset();
-    for (size_t i = 0; i < m_cells.size(); ++i) {
-        const Cell& cell = m_cells[i];
-        const int parameter = int(i) + 1;
-        switch (cell.kind) {
-        case Cell::Kind::Empty:
-            m_insert.bindNull(parameter);
-            break;
-        case Cell::Kind::Value:
-            m_insert.bind(parameter, cell.value);
-            break;
-        case Cell::Kind::Text:
-            m_insert.bindText(parameter, cell.text.data(), qsizetype(cell.text.size()));
-            break;
-        case Cell::Kind::Number:
-            m_insert.bindDouble(parameter, cell.number);
-            break;
-        }
-    }
-    m_insert.step();
+    insert(m_row, 0);
     addNew();
 }
 

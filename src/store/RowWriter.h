@@ -1,16 +1,15 @@
 #pragma once
 
+#include "RowBatch.h"
 #include "Schema.h"
 #include "platform/db/Statement.h"
 
 #include <QVariant>
 #include <string_view>
-#include <vector>
 
 namespace orvane {
 
 class Database;
-class RowBatch;
 
 // Converts a value to a field's declared type as the engine does on writing: a number into a text
 // field stores its text; a text into a number or date field must read wholly as one. Throws DbError
@@ -26,26 +25,19 @@ public:
     void addNew();
     void set(const QString& field, const QVariant& value);
     void set(int fieldIndex, const QVariant& value);
-    // A text field's value as UTF-8, stored as it is; it must stay valid until update().
+    // A text field's value as UTF-8, stored as it is.
     void setText(int fieldIndex, std::string_view utf8);
     // A number field's value, stored as it is.
     void setNumber(int fieldIndex, double value);
     int fieldIndex(const QString& field) const;
-    const FieldDef& field(int fieldIndex) const { return m_def.fields.at(fieldIndex); }
+    const FieldDef& field(int fieldIndex) const { return m_row.field(fieldIndex); }
     void update();
     // Writes one row of a batch for the same table (the cells set here are left as they are).
     void insert(const RowBatch& batch, qsizetype row);
 
 private:
-    struct Cell {
-        enum class Kind : unsigned char { Empty, Value, Text, Number } kind = Kind::Empty;
-        QVariant value;
-        std::string_view text;
-        double number = 0;
-    };
-    const TableDef& m_def;
     Statement m_insert;
-    std::vector<Cell> m_cells;
+    RowBatch m_row; // the row being set: a batch of one
 };
 
 } // namespace orvane
