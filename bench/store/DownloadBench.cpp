@@ -35,12 +35,6 @@ void makeEarlierCopy(const QString& path, const QByteArray& body) {
     OrdersDownload::store(*db, {200, body});
 }
 
-void copyOf(const QString& from, const QString& to) {
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        throw std::runtime_error("the earlier copy could not be copied");
-}
-
 struct WholeRun {
     double ms = 0;
     double peakMiB = 0;

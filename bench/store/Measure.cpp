@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace orvane::bench {
 
@@ -27,6 +28,15 @@ double residentMiB() {
 }
 double peakResidentMiB() {
     return statusMiB("VmHWM:");
+}
+
+void copyOf(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw std::runtime_error("the earlier copy could not be copied");
+    QFile copy(to);
+    if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+        throw std::runtime_error("the earlier copy could not be written out");
 }
 
 QByteArrayList childSays(const QStringList& arguments, const QProcessEnvironment& environment,

@@ -22,6 +22,10 @@ double peakResidentMiB();
 QByteArrayList childSays(const QStringList& arguments, const QProcessEnvironment& environment,
                          const char* word, int count);
 
+// A copy of the file `from` at `to` for one measured run, its bytes on the disk before the clock starts:
+// no side's commit pays for writing the copy back (it made pairs differ by a fifth).
+void copyOf(const QString& from, const QString& to);
+
 // The smallest time of `runs` calls of `work`, in milliseconds.
 template <typename F> double bestOf(int runs, F&& work) {
     double best = 1e300;

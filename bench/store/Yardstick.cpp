@@ -28,10 +28,10 @@ std::vector<RowBatch> rowsOf(const QString& replyPath) {
         throw std::runtime_error("the reply file cannot be read");
     const TableDownloadPlan plan = OrdersDownload::plan();
     std::vector<RowBatch> batches;
-    batches.emplace_back(plan.table);
+    batches.emplace_back(plan.table).reserve(kBatchRows);
     JsonArrayStream stream(plan.keys, [&](qsizetype n, bool, const JsonScalar* members) {
         if (batches.back().rows() == kBatchRows)
-            batches.emplace_back(plan.table);
+            batches.emplace_back(plan.table).reserve(kBatchRows);
         RowBatch& rows = batches.back();
         rows.addNew();
         plan.write(rows, members, n);
@@ -132,9 +132,7 @@ int yardstickChild(const QStringList& args) {
 
 YardstickRun yardstickInChild(IndexWay way, const QString& earlier, const QString& target,
                               const QString& reply, const QString& password) {
-    QFile::remove(target);
-    if (!QFile::copy(earlier, target))
-        throw std::runtime_error("the earlier copy could not be copied");
+    copyOf(earlier, target);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVANE_BENCH_PASSWORD"), password);
     const QByteArrayList words = childSays(

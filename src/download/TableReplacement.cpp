@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -31,51 +32,53 @@ constexpr size_t kWaitingPieces = 2;
 // Rows handed to the writing thread at a time, and how many such batches may wait for it: a few MiB.
 constexpr qsizetype kBatchRows = 1024;
 constexpr size_t kWaitingBatches = 4;
+constexpr size_t kSpareBatches = 2;
 
 // Ends the reading thread's work quietly when the download is being stopped.
 struct Stopped {};
 
-// The engine's page cache held small while a download appends rows without indexes: pages once written
-// are not read again until the indexes are made, and a large cache would only add to the download's
-// memory (measured: 77 against 99 MiB at 100,000 lines). A middling one once the indexes are kept up;
-// the connection's own afterwards, whatever the outcome.
-class SmallCache {
+// A setting of the connection changed for the download's length and put back afterwards, whatever the
+// outcome.
+class ConnectionSetting {
 public:
-    explicit SmallCache(Database& db) : m_db(db) {
-        m_before = m_db.openRecordset(QStringLiteral("PRAGMA cache_size")).value(0).toLongLong();
-        m_db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kDownloadCacheKiB));
+    ConnectionSetting(Database& db, const char* pragma, qint64 value)
+        : m_db(db), m_pragma(QString::fromLatin1(pragma)) {
+        m_before = m_db.openRecordset(QStringLiteral("PRAGMA ") + m_pragma).value(0).toLongLong();
+        set(value);
     }
-    ~SmallCache() {
+    ~ConnectionSetting() {
         try {
-            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+            set(m_before);
         } catch (const DbError&) {
-            // The connection keeps the smaller cache: slower views, nothing lost.
+            // The connection keeps the download's setting: slower, nothing lost.
         }
     }
-    // Once the indexes are kept up row by row, their pages are read again and again: a larger cache
-    // then, still below the connection's own (measured at 300,000 lines: 8 MiB 1.5x the yardstick
-    // at 82 MiB, 32 MiB 1.3x at 103 MiB).
-    void growForIndexes() { m_db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexCacheKiB)); }
-    SmallCache(const SmallCache&) = delete;
-    SmallCache& operator=(const SmallCache&) = delete;
-
-    static constexpr int kDownloadCacheKiB = 8192;
-    static constexpr int kIndexCacheKiB = 16384;
+    void set(qint64 value) { m_db.execute(QStringLiteral("PRAGMA %1 = %2").arg(m_pragma).arg(value)); }
+    ConnectionSetting(const ConnectionSetting&) = delete;
+    ConnectionSetting& operator=(const ConnectionSetting&) = delete;
 
 private:
     Database& m_db;
+    QString m_pragma;
     qint64 m_before = 0;
 };
+
+// The engine's page cache held small while a download appends rows without indexes: pages once written
+// are not read again until the indexes are made, and a large cache would only add to the download's
+// memory (measured: 77 against 99 MiB at 100,000 lines). Once the indexes are kept up row by row, their
+// pages are read again and again: a larger cache then, still below the connection's own (measured at
+// 300,000 lines: 8 MiB 1.5x the yardstick at 82 MiB, 32 MiB 1.3x at 103 MiB).
+constexpr qint64 kDownloadCacheKiB = 8192;
+constexpr qint64 kIndexCacheKiB = 16384;
 
 // What the writing thread holds while it writes: the transaction, the statement, and what it dropped
 // and must make again. Made and destroyed on that thread, so a failure rolls back there.
 class TableWriting {
 public:
-    TableWriting(Database& db, TableDownloadPlan& plan) : m_db(db), m_plan(plan), m_cache(db) {}
+    TableWriting(Database& db, TableDownloadPlan& plan)
+        : m_db(db), m_plan(plan), m_cache(db, "cache_size", -kDownloadCacheKiB) {}
 
     void begin() {
-        if (m_transaction)
-            return;
         m_transaction = std::make_unique<Transaction>(m_db);
         {
             // Triggers always go while writing: one would run once per row. Indexes go when the plan
@@ -111,12 +114,11 @@ public:
             m_plan.afterWrite(m_db, batch, row, number);
         if (number == m_plan.rebuildIndexesUpTo) {
             makeIndexesAgain();
-            m_cache.growForIndexes();
+            m_cache.set(-kIndexCacheKiB);
         }
     }
 
     void commit() {
-        begin();
         m_row.reset();
         makeIndexesAgain();
         makeTriggersAgain();
@@ -148,7 +150,7 @@ private:
 
     Database& m_db;
     TableDownloadPlan& m_plan;
-    SmallCache m_cache;
+    ConnectionSetting m_cache;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
     // The statements that make the dropped indexes and triggers again; each list is emptied as it is
@@ -164,7 +166,9 @@ struct TableDownload::Pipeline {
         : db(database), plan(std::move(p)), filling(plan.table),
           stream(plan.keys, [this](qsizetype number, bool isObject, const JsonScalar* members) {
               take(number, isObject, members);
-          }) {}
+          }) {
+        filling.reserve(kBatchRows);
+    }
 
     Database& db;
     TableDownloadPlan plan;
@@ -183,9 +187,14 @@ struct TableDownload::Pipeline {
     std::mutex errorMutex;
     std::exception_ptr error;
 
-    void start() {
-        reader = std::thread([this] { readAll(); });
+    // The writing thread starts once the request is out, so that setting the old copy aside (its
+    // indexes and triggers dropped, its lines deleted: 380 of 940 ms at 100,000 lines) overlaps the
+    // wait for the reply. Only a reply with status 200 starts the reading one.
+    void startWriting() {
         writer = std::thread([this] { writeAll(); });
+    }
+    void startReading() {
+        reader = std::thread([this] { readAll(); });
     }
 
     void join() {
@@ -223,6 +232,7 @@ struct TableDownload::Pipeline {
             while (std::optional<QByteArray> piece = pieces.pop()) {
                 if (!stream.feed(*piece))
                     throw ReplyError::unreadable();
+                giveBack(std::move(*piece));
             }
             if (stopping)
                 return;
@@ -253,10 +263,58 @@ struct TableDownload::Pipeline {
             handOver();
     }
 
+    // Pieces and batches that their thread is done with, kept to be filled again: their memory is
+    // reused, where new memory would be asked of the system and faulted in for every megabyte and
+    // every 1,024 rows.
+    std::mutex spareMutex;
+    std::vector<RowBatch> spare;
+    std::vector<QByteArray> sparePieces;
+
+    QByteArray pieceOf(const char* data, qsizetype size) {
+        QByteArray piece;
+        {
+            const std::lock_guard lock(spareMutex);
+            if (!sparePieces.empty()) {
+                piece = std::move(sparePieces.back());
+                sparePieces.pop_back();
+            }
+        }
+        piece.resize(size);
+        std::memcpy(piece.data(), data, size_t(size));
+        return piece;
+    }
+
+    void giveBack(QByteArray&& piece) {
+        const std::lock_guard lock(spareMutex);
+        if (sparePieces.size() < kWaitingPieces)
+            sparePieces.push_back(std::move(piece));
+    }
+
+    RowBatch emptyBatch() {
+        {
+            const std::lock_guard lock(spareMutex);
+            if (!spare.empty()) {
+                RowBatch batch = std::move(spare.back());
+                spare.pop_back();
+                return batch;
+            }
+        }
+        RowBatch batch(plan.table);
+        batch.reserve(kBatchRows);
+        return batch;
+    }
+
+    void giveBack(RowBatch&& batch) {
+        batch.clear();
+        const std::lock_guard lock(spareMutex);
+        if (spare.size() < kSpareBatches)
+            spare.push_back(std::move(batch));
+    }
+
     void handOver() {
         if (filling.rows() == 0)
             return;
-        RowBatch full(plan.table);
+        RowBatch full = emptyBatch();
         std::swap(full, filling);
         if (!batches.push(std::move(full)))
             throw Stopped();
@@ -266,15 +324,16 @@ struct TableDownload::Pipeline {
     void writeAll() {
         try {
             TableWriting writing(db, plan);
+            writing.begin();
             qsizetype number = 0;
             while (std::optional<RowBatch> batch = batches.pop()) {
-                writing.begin();
                 for (qsizetype row = 0; row < batch->rows(); ++row) {
                     if (stopping)
                         return;
                     writing.write(*batch, row, ++number);
                     written.store(number, std::memory_order_relaxed);
                 }
+                giveBack(std::move(*batch));
             }
             if (stopping)
                 return;
@@ -298,13 +357,27 @@ void TableDownload::setBatchBytes(qsizetype bytes) {
     d->stream.setBatchBytes(bytes);
 }
 
+// A request that failed before it went out (no connection, no trust) never touches the file, and is
+// told at once.
+void TableDownload::requestSent() {
+    startWriting();
+}
+
+void TableDownload::startWriting() {
+    if (!m_writing) {
+        m_writing = true;
+        d->startWriting();
+    }
+}
+
 void TableDownload::replyStarted(int status) {
     // An error status with any body, "null" included, is a failed request: nothing is read.
     if (status != 200)
         throw ServiceStatusError(status, d->plan.whatItHolds);
     if (!m_started) {
         m_started = true;
-        d->start();
+        startWriting();
+        d->startReading();
     }
 }
 
@@ -312,7 +385,7 @@ void TableDownload::replyData(const char* data, qsizetype size) {
     d->rethrowIfFailed();
     // In pieces, so that a reply held whole in memory is never copied whole.
     for (qsizetype at = 0; at < size; at += kPieceBytes) {
-        if (!d->pieces.push(QByteArray(data + at, std::min(kPieceBytes, size - at))))
+        if (!d->pieces.push(d->pieceOf(data + at, std::min(kPieceBytes, size - at))))
             break;
     }
     d->rethrowIfFailed();

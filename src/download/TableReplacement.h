@@ -70,16 +70,18 @@ struct TableDownloadPlan {
 // handed to replyData (JSON, UTF-8, the plan's conversions) into batches of rows; the other owns the
 // database for the download's length and writes them, with the plan's afterWrite, indexes, triggers
 // and beforeCommit, and commits. Bounded queues between the three keep memory flat: replyData waits
-// while the reader is behind. The calling thread only hands over bytes, reports progress and waits;
-// it must not use the database until finish() returns or the download is destroyed. An error on
-// either thread stops both and rolls back, and is thrown by the next replyData or by finish().
-// Throws ServiceStatusError for a status other than 200, ReplyError for an unusable reply, DbError.
+// while the reader is behind. The writing thread starts once the request has gone out and sets the old
+// rows aside while the request waits for its reply. The calling thread only hands over bytes, reports
+// progress and waits; it must not use the database from then on until finish() returns or the download is
+// destroyed. An error on either thread stops both and rolls back, and is thrown by the next replyData or by
+// finish(). Throws ServiceStatusError for a status other than 200, ReplyError for an unusable reply, DbError.
 class TableDownload : public ReplyReader {
 public:
     TableDownload(Database& db, TableDownloadPlan plan, HttpProgressObserver* observer = nullptr);
     // Without finish(): stops both threads and rolls back (Cancel, an error of the request).
     ~TableDownload() override;
 
+    void requestSent() override;
     void replyStarted(int status) override;
     void replyData(const char* data, qsizetype size) override;
     // Once the whole reply has come: waits for both threads, then the reply has been checked and committed.
@@ -93,6 +95,8 @@ private:
     std::unique_ptr<Pipeline> d;
     HttpProgressObserver* m_observer;
     bool m_started = false;
+    bool m_writing = false;
+    void startWriting();
     void reportProgress();
 };
 

@@ -53,6 +53,10 @@ int RowBatch::fieldIndex(const QString& name) const {
     return fieldPosition(*m_def, name);
 }
 
+void RowBatch::reserve(qsizetype rows) {
+    m_cells.reserve(size_t(rows) * m_fields);
+}
+
 void RowBatch::clear() {
     m_rows = 0;
     m_cells.clear();

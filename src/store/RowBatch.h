@@ -31,6 +31,9 @@ public:
     const FieldDef& field(int fieldIndex) const { return m_def->fields.at(fieldIndex); }
 
     qsizetype rows() const { return m_rows; }
+    // Room for this many rows, so that filling the batch never moves what it holds.
+    void reserve(qsizetype rows);
+    // Empty again, keeping the memory it had for the next rows.
     void clear();
     // Binds the cells of one row to an INSERT whose parameters are the table's fields in order.
     void bind(Statement& insert, qsizetype row) const;
@@ -47,11 +50,14 @@ public:
     Bound bound(qsizetype row, int fieldIndex, std::string& scratch) const;
 
 private:
+    // 16 bytes: a batch of a thousand order lines holds twenty thousand of them.
     struct Cell {
         enum class Kind : unsigned char { Empty, Value, Text, Number } kind = Kind::Empty;
-        double number = 0; // Number
-        size_t offset = 0; // Text: into m_text; Value: into m_values
-        size_t size = 0;   // Text
+        quint32 size = 0; // Text
+        union {
+            double number = 0; // Number
+            size_t offset;     // Text: into m_text; Value: into m_values
+        };
     };
     Cell& cell(int fieldIndex);
 

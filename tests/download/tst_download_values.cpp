@@ -342,8 +342,8 @@ private slots:
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 7);
     }
 
-    // Left without finish() (Cancel, a failed request) after batches were handed over, the download
-    // stops and rolls back; the file is usable at once.
+    // Left without finish() (Cancel, a failed request) after batches were handed over, or before the
+    // reply came, the download stops and rolls back; the file is usable at once.
     void downloadLeftPartWay_rollsBack() {
         TestDatabase t;
         const qint64 cache = cacheSize(t.db());
@@ -354,6 +354,13 @@ private slots:
             TableDownload download(t.db(), OrdersDownload::plan());
             download.replyStarted(200);
             download.replyData(body.constData(), body.size() / 2);
+        }
+        QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 5);
+        QCOMPARE(cacheSize(t.db()), cache);
+        {
+            // Left once the request went out, before the reply's head, while the old lines are set aside.
+            TableDownload download(t.db(), OrdersDownload::plan());
+            download.requestSent();
         }
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 5);
         QCOMPARE(cacheSize(t.db()), cache);

@@ -341,14 +341,21 @@ private slots:
         }
     }
 
-    // A reader takes the body piece by piece; its exception ends the request and reaches the caller.
+    // A reader is told the request went out, then takes the body piece by piece; its exception ends the
+    // request and reaches the caller.
     void replyReader_getsTheBodyInPieces_andItsErrorEndsTheRequest() {
         struct Reader : ReplyReader {
             int status = 0;
             QByteArray body;
             int pieces = 0;
             qsizetype failAfter = -1;
-            void replyStarted(int s) override { status = s; }
+            bool sent = false;
+            bool sentBeforeHead = false;
+            void requestSent() override { sent = true; }
+            void replyStarted(int s) override {
+                status = s;
+                sentBeforeHead = sent;
+            }
             void replyData(const char* data, qsizetype size) override {
                 body.append(data, size);
                 ++pieces;
@@ -362,6 +369,7 @@ private slots:
         Reader reader;
         const HttpReply reply = jsonDownload(client, url, reader);
         QCOMPARE(reader.status, 200);
+        QVERIFY(reader.sentBeforeHead);
         QVERIFY(reply.body.isEmpty());
         QVERIFY(reader.pieces > 1);
         QCOMPARE(reader.body, jsonDownload(client, url).body);

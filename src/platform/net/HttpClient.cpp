@@ -103,6 +103,18 @@ const QSslConfiguration& HttpClient::Private::sslConfiguration() {
             HttpErrorSecureConnection,
             QStringLiteral("Secure connections are not available on this computer (no TLS library)."));
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    const QString cannotRead =
+        QStringLiteral("The certificate file of the TrustedCertificates setting (%1) cannot be read.")
+            .arg(trustedCertificates);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // The default configuration looks the system's authorities up as a chain needs them. Reading them
+    // all first costs a process about 160 ms before its first request. Added by its path, the file's
+    // authorities join the system's and leave that lookup on: in Qt 6.4 adding a list would turn it off
+    // and trust the file's alone.
+    if (!trustedCertificates.isEmpty() && !config.addCaCertificates(trustedCertificates, QSsl::Pem))
+        throw HttpError(HttpErrorCertificateFile, cannotRead);
+#else
+    // Elsewhere, the system's list read whole, with the file's added.
     QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
     if (!trustedCertificates.isEmpty()) {
         QFile file(trustedCertificates);
@@ -110,13 +122,11 @@ const QSslConfiguration& HttpClient::Private::sslConfiguration() {
                                                  ? QSslCertificate::fromData(file.readAll(), QSsl::Pem)
                                                  : QList<QSslCertificate>();
         if (extra.isEmpty())
-            throw HttpError(
-                HttpErrorCertificateFile,
-                QStringLiteral("The certificate file of the TrustedCertificates setting (%1) cannot be read.")
-                    .arg(trustedCertificates));
+            throw HttpError(HttpErrorCertificateFile, cannotRead);
         authorities += extra;
     }
     config.setCaCertificates(authorities);
+#endif
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     ssl = config;
     return *ssl;
@@ -248,10 +258,25 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
         if (readerError)
             stopWith(Stop::ReaderFailed);
     };
+    // A reader's bytes are read into one array kept for the whole reply: a new array for every read
+    // would be taken from the system and faulted in again each time.
+    QByteArray chunk;
+    auto takeAvailable = [&] {
+        if (!reader)
+            return take(r->readAll());
+        while (stop == Stop::None && r->bytesAvailable() > 0) {
+            chunk.resize(qsizetype(std::min(r->bytesAvailable(), kReadBufferBytes)));
+            const qint64 got = r->read(chunk.data(), chunk.size());
+            if (got <= 0)
+                break;
+            chunk.resize(qsizetype(got));
+            take(chunk);
+        }
+    };
 
     QObject::connect(r, &QNetworkReply::readyRead, &loop, [&] {
         alive();
-        take(r->readAll());
+        takeAvailable();
     });
     QObject::connect(r, &QNetworkReply::downloadProgress, &loop, [&](qint64 done, qint64 total) {
         alive();
@@ -264,6 +289,14 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
     QObject::connect(r, &QNetworkReply::requestSent, &loop, [&] {
         awaitingHead = !headSeen;
         alive();
+        if (!reader || readerError)
+            return;
+        try {
+            reader->requestSent();
+        } catch (...) {
+            readerError = std::current_exception();
+            stopWith(Stop::ReaderFailed);
+        }
     });
     QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, [&] {
         headSeen = true;

@@ -84,6 +84,9 @@ private:
 class ReplyReader {
 public:
     virtual ~ReplyReader() = default;
+    // Once the request has gone out whole, before the reply's head: a reader may start work that only
+    // a request the service received makes worth doing. Not called for a request that never went out.
+    virtual void requestSent() {}
     // Once, when the reply's status is known, before its first byte.
     virtual void replyStarted(int status) = 0;
     // The body's bytes in order. An exception thrown here ends the request and reaches the caller.
