@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvane {
@@ -79,6 +80,7 @@ public:
         : m_db(db), m_plan(plan), m_cache(db, "cache_size", -kDownloadCacheKiB) {}
 
     void begin() {
+        keepFreedPagesBelowThreshold();
         m_transaction = std::make_unique<Transaction>(m_db);
         {
             // Triggers always go while writing: one would run once per row. Indexes go when the plan
@@ -148,9 +150,29 @@ private:
         m_droppedTriggers.clear();
     }
 
+    // The engine as built here overwrites every page it frees. Emptying an old copy that is written
+    // again without indexes (fewer lines than the plan's threshold) then dirties every page of it, and
+    // the small cache writes those zeroed pages out before the new lines fill them again: at 100,000
+    // lines the whole download took 1.28x the yardstick without it against 1.37-1.42x with it. Past the
+    // threshold the freed pages are reused while the indexes are kept up, and reading them back then
+    // cost more than the zeroing (a million lines: 19.3 s against 16.6 s), so the setting stays there.
+    // The freed pages hold an older copy of the same store's orders, encrypted as every page of the file.
+    void keepFreedPagesBelowThreshold() {
+        if (!m_plan.rebuildIndexes || m_plan.rebuildIndexesUpTo <= 0)
+            return;
+        // The old lines' count, from the highest row id: the table is always emptied before it is filled.
+        const qint64 oldLines =
+            m_db.openRecordset(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(m_plan.table))
+                .value(0)
+                .toLongLong();
+        if (oldLines < m_plan.rebuildIndexesUpTo)
+            m_secureDelete.emplace(m_db, "secure_delete", 0);
+    }
+
     Database& m_db;
     TableDownloadPlan& m_plan;
     ConnectionSetting m_cache;
+    std::optional<ConnectionSetting> m_secureDelete;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
     // The statements that make the dropped indexes and triggers again; each list is emptied as it is

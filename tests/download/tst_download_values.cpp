@@ -57,9 +57,13 @@ int rowCount(Database& db, const QString& table) {
         .toInt();
 }
 
-// The engine's page cache of the connection: a download holds it small while it writes and gives it back.
-qint64 cacheSize(Database& db) {
-    return db.openRecordset(u"PRAGMA cache_size"_qs).value(0).toLongLong();
+// The connection's settings that a download changes while it writes and gives back: the engine's page
+// cache, and whether freed pages are overwritten.
+QString connectionSettings(Database& db) {
+    const auto pragma = [&](const QString& name) {
+        return db.openRecordset(u"PRAGMA "_qs + name).value(0).toString();
+    };
+    return u"cache_size %1, secure_delete %2"_qs.arg(pragma(u"cache_size"_qs), pragma(u"secure_delete"_qs));
 }
 
 QByteArray lines(int count, const QByteArray& changesOfLast = {}) {
@@ -321,7 +325,7 @@ private slots:
         TestDatabase t;
         const QByteArray earlier = lines(50, R"({"vchno":"99","name":"Earlier"})");
         OrdersDownload::store(t.db(), ok(earlier));
-        const qint64 cache = cacheSize(t.db());
+        const QString settings = connectionSettings(t.db());
         const int pages = t.db().openRecordset(u"PRAGMA page_count"_qs).value(0).toInt();
         t.db().execute(u"PRAGMA max_page_count = %1"_qs.arg(pages + 40));
         try {
@@ -331,7 +335,7 @@ private slots:
             QVERIFY2(!error.description().isEmpty(), "no message");
         }
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 50);
-        QCOMPARE(cacheSize(t.db()), cache);
+        QCOMPARE(connectionSettings(t.db()), settings);
         QCOMPARE(t.db()
                      .openRecordset(u"SELECT Count(*) FROM Inventory WHERE FarmerName = 'Earlier'"_qs)
                      .value(0)
@@ -346,9 +350,9 @@ private slots:
     // reply came, the download stops and rolls back; the file is usable at once.
     void downloadLeftPartWay_rollsBack() {
         TestDatabase t;
-        const qint64 cache = cacheSize(t.db());
+        const QString settings = connectionSettings(t.db());
         OrdersDownload::store(t.db(), ok(lines(5)));
-        QCOMPARE(cacheSize(t.db()), cache);
+        QCOMPARE(connectionSettings(t.db()), settings);
         const QByteArray body = lines(20000);
         {
             TableDownload download(t.db(), OrdersDownload::plan());
@@ -356,14 +360,14 @@ private slots:
             download.replyData(body.constData(), body.size() / 2);
         }
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 5);
-        QCOMPARE(cacheSize(t.db()), cache);
+        QCOMPARE(connectionSettings(t.db()), settings);
         {
             // Left once the request went out, before the reply's head, while the old lines are set aside.
             TableDownload download(t.db(), OrdersDownload::plan());
             download.requestSent();
         }
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 5);
-        QCOMPARE(cacheSize(t.db()), cache);
+        QCOMPARE(connectionSettings(t.db()), settings);
         QCOMPARE(OrdersDownload::store(t.db(), ok(lines(3))).rows, 3);
     }
 
