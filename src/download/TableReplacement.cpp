@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace orvane {
 
@@ -37,6 +38,30 @@ constexpr size_t kSpareBatches = 2;
 
 // Ends the reading thread's work quietly when the download is being stopped.
 struct Stopped {};
+
+// Up to `capacity` things one thread is done with, for another to take instead of making new ones.
+template <class T> class Spares {
+public:
+    explicit Spares(size_t capacity) : m_capacity(capacity) {}
+    std::optional<T> take() {
+        const std::lock_guard lock(m_mutex);
+        if (m_items.empty())
+            return std::nullopt;
+        std::optional<T> item(std::move(m_items.back()));
+        m_items.pop_back();
+        return item;
+    }
+    void give(T&& item) {
+        const std::lock_guard lock(m_mutex);
+        if (m_items.size() < m_capacity)
+            m_items.push_back(std::move(item));
+    }
+
+private:
+    const size_t m_capacity;
+    std::mutex m_mutex;
+    std::vector<T> m_items;
+};
 
 // A setting of the connection changed for the download's length and put back afterwards, whatever the
 // outcome.
@@ -213,7 +238,8 @@ struct TableDownload::Pipeline {
     // indexes and triggers dropped, its lines deleted: 380 of 940 ms at 100,000 lines) overlaps the
     // wait for the reply. Only a reply with status 200 starts the reading one.
     void startWriting() {
-        writer = std::thread([this] { writeAll(); });
+        if (!writer.joinable())
+            writer = std::thread([this] { writeAll(); });
     }
     void startReading() {
         reader = std::thread([this] { readAll(); });
@@ -254,7 +280,7 @@ struct TableDownload::Pipeline {
             while (std::optional<QByteArray> piece = pieces.pop()) {
                 if (!stream.feed(*piece))
                     throw ReplyError::unreadable();
-                giveBack(std::move(*piece));
+                sparePieces.give(std::move(*piece));
             }
             if (stopping)
                 return;
@@ -288,49 +314,22 @@ struct TableDownload::Pipeline {
     // Pieces and batches that their thread is done with, kept to be filled again: their memory is
     // reused, where new memory would be asked of the system and faulted in for every megabyte and
     // every 1,024 rows.
-    std::mutex spareMutex;
-    std::vector<RowBatch> spare;
-    std::vector<QByteArray> sparePieces;
+    Spares<QByteArray> sparePieces{kWaitingPieces};
+    Spares<RowBatch> spareBatches{kSpareBatches};
 
     QByteArray pieceOf(const char* data, qsizetype size) {
-        QByteArray piece;
-        {
-            const std::lock_guard lock(spareMutex);
-            if (!sparePieces.empty()) {
-                piece = std::move(sparePieces.back());
-                sparePieces.pop_back();
-            }
-        }
+        QByteArray piece = sparePieces.take().value_or(QByteArray());
         piece.resize(size);
         std::memcpy(piece.data(), data, size_t(size));
         return piece;
     }
 
-    void giveBack(QByteArray&& piece) {
-        const std::lock_guard lock(spareMutex);
-        if (sparePieces.size() < kWaitingPieces)
-            sparePieces.push_back(std::move(piece));
-    }
-
     RowBatch emptyBatch() {
-        {
-            const std::lock_guard lock(spareMutex);
-            if (!spare.empty()) {
-                RowBatch batch = std::move(spare.back());
-                spare.pop_back();
-                return batch;
-            }
-        }
+        if (std::optional<RowBatch> batch = spareBatches.take())
+            return std::move(*batch);
         RowBatch batch(plan.table);
         batch.reserve(kBatchRows);
         return batch;
-    }
-
-    void giveBack(RowBatch&& batch) {
-        batch.clear();
-        const std::lock_guard lock(spareMutex);
-        if (spare.size() < kSpareBatches)
-            spare.push_back(std::move(batch));
     }
 
     void handOver() {
@@ -355,7 +354,8 @@ struct TableDownload::Pipeline {
                     writing.write(*batch, row, ++number);
                     written.store(number, std::memory_order_relaxed);
                 }
-                giveBack(std::move(*batch));
+                batch->clear();
+                spareBatches.give(std::move(*batch));
             }
             if (stopping)
                 return;
@@ -382,14 +382,7 @@ void TableDownload::setBatchBytes(qsizetype bytes) {
 // A request that failed before it went out (no connection, no trust) never touches the file, and is
 // told at once.
 void TableDownload::requestSent() {
-    startWriting();
-}
-
-void TableDownload::startWriting() {
-    if (!m_writing) {
-        m_writing = true;
-        d->startWriting();
-    }
+    d->startWriting();
 }
 
 void TableDownload::replyStarted(int status) {
@@ -398,7 +391,7 @@ void TableDownload::replyStarted(int status) {
         throw ServiceStatusError(status, d->plan.whatItHolds);
     if (!m_started) {
         m_started = true;
-        startWriting();
+        d->startWriting();
         d->startReading();
     }
 }

@@ -95,8 +95,6 @@ private:
     std::unique_ptr<Pipeline> d;
     HttpProgressObserver* m_observer;
     bool m_started = false;
-    bool m_writing = false;
-    void startWriting();
     void reportProgress();
 };
 
