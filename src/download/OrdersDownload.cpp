@@ -54,7 +54,21 @@ constexpr std::array<const char16_t*, FieldCount> kFieldNames = {
     u"Price",   u"SalePrice",       u"BasicAmount",   u"MRP",
     u"SubType"};
 
+struct TestSettings {
+    OrdersDownloadThresholds thresholds;
+    std::function<void(DownloadPhase)> phaseReached;
+};
+
+TestSettings& testSettings() {
+    static TestSettings settings;
+    return settings;
+}
+
 } // namespace
+
+void OrdersDownload::setForTests(Thresholds thresholds, std::function<void(DownloadPhase)> phaseReached) {
+    testSettings() = {thresholds, std::move(phaseReached)};
+}
 
 QString OrdersDownload::idText(const QVariant& userId) {
     return numberToText(textToNumber(valueAsText(userId)));
@@ -123,7 +137,9 @@ DownloadResult OrdersDownload::run(const QVariant& userId) {
     // read while it arrives. A service that builds the whole reply before sending may take minutes to start.
     m_client.setMaximumReplySize(kMaximumReplySize);
     m_client.setFirstByteTimeout(kFirstByteTimeout);
-    return downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), plan());
+    TableDownloadPlan orders = plan(testSettings().thresholds);
+    orders.phaseReached = testSettings().phaseReached;
+    return downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), std::move(orders));
 }
 
 DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply, Thresholds thresholds) {

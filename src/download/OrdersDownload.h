@@ -5,6 +5,7 @@
 
 #include <QVariant>
 #include <chrono>
+#include <functional>
 
 namespace orvane {
 
@@ -40,6 +41,10 @@ public:
     // What the orders download writes and how.
     static TableDownloadPlan plan(Thresholds thresholds = {});
     static constexpr std::chrono::milliseconds kFirstByteTimeout{5 * 60 * 1000};
+
+    // What run() uses in place of the defaults, for a window test that passes every threshold with a
+    // small store and stops the download at each phase; an empty phase function and {} put them back.
+    static void setForTests(Thresholds thresholds, std::function<void(DownloadPhase)> phaseReached);
 
 private:
     Database& m_db;

@@ -30,6 +30,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -95,7 +96,8 @@ void frmAccounts::buildPanels() {
                                [this] { return newHttpClient(); },
                                [this] { return dtpFromDate->date(); },
                                [this] { return dtpToDate->date(); },
-                               [this](QDate day) { return includeDayInRange(day); }};
+                               [this](QDate day) { return includeDayInRange(day); },
+                               [this] { return m_busy->lettingWindowWork(); }};
     QWidget* const c = m_canvas;
     addPanel(0, new DashboardPanel(c, context));
     addPanel(1, m_orders = new OrdersPanel(c, context));
@@ -327,12 +329,38 @@ void frmAccounts::cmdOK_Click() {
 void frmAccounts::cmdRefresh_Click() {
     putRangeInOrder();
     Panel* panel = panelOf(selectedEntry());
-    if (panel && panel->refresh())
+    // Items and groups come quickly, with the window held; the orders may take minutes, and the window
+    // stays usable meanwhile.
+    if (panel && panel != m_orders && panel->refresh())
         return;
-    m_orders->refresh();
+    {
+        const BusyIndicator::WindowWorks works(*m_busy, usableWhileDownloading());
+        m_orders->refresh();
+    }
+    // Whichever panel started it, the header follows the download.
     showOrdersDownloaded();
-    if (panel && panel->reloadsAfterOrders())
-        panel->load();
+    // The side bar may have moved on meanwhile: the panel in view now is the one to bring up to date.
+    // (My Orders has loaded its list after its download already.)
+    Panel* inView = panelOf(selectedEntry());
+    const bool waited = inView && inView->waitsForCopy();
+    for (Panel* each : m_panels)
+        if (each)
+            each->copyFree();
+    if (inView && inView != m_orders && (waited || inView->reloadsAfterOrders()))
+        inView->load();
+}
+
+// What the owner can use while the orders download: the side bar, every grid (scroll, sort, find, copy,
+// export, print) and the window's own scroll bars.
+QList<QWidget*> frmAccounts::usableWhileDownloading() const {
+    QList<QWidget*> open;
+    for (FlatButton* button : cmdSideBar)
+        open.append(button);
+    for (LynxGrid* grid : m_canvas->findChildren<LynxGrid*>())
+        open.append(grid);
+    open.append(m_scroll->horizontalScrollBar());
+    open.append(m_scroll->verticalScrollBar());
+    return open;
 }
 
 } // namespace orvane

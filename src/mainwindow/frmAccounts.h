@@ -121,6 +121,7 @@ private:
     void setGridExportInfo();
     void Form_Load();
     void showOnly(QFrame* panel);
+    QList<QWidget*> usableWhileDownloading() const;
 
     Database& m_db;
     const Settings& m_settings;

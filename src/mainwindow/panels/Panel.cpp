@@ -3,6 +3,7 @@
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LynxGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
@@ -53,9 +54,36 @@ void Panel::setDispatchObserver(std::function<void(const QString&)> observer) {
 }
 
 void Panel::run(const char* name, const std::function<void()>& procedure) {
+    // While a download writes the local copy, the lists on screen stay as they were and a panel asked
+    // for new ones says that it fills once the download has ended.
+    if (m_context.copyInUse && m_context.copyInUse())
+        return waitForCopy();
     if (g_dispatchObserver)
         g_dispatchObserver(QString::fromLatin1(name));
     procedure();
+}
+
+void Panel::waitForCopy() {
+    m_waitsForCopy = true;
+    if (!m_waitLine) {
+        m_waitLine =
+            new QLabel(tr("The orders are downloading: this fills once the download has ended."), this);
+        m_waitLine->setObjectName(QStringLiteral("lblWaitsForCopy"));
+        m_waitLine->setAutoFillBackground(true);
+        m_waitLine->setMargin(8);
+        m_waitLine->setFrameShape(QFrame::Box);
+    }
+    m_waitLine->adjustSize();
+    m_waitLine->move((width() - m_waitLine->width()) / 2, std::max(8, height() / 3));
+    m_waitLine->raise();
+    m_waitLine->show();
+}
+
+void Panel::copyFree() {
+    if (!m_waitsForCopy)
+        return;
+    m_waitsForCopy = false;
+    m_waitLine->hide();
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ struct PanelContext {
     std::function<QDate()> toDate;
     // Widens the date bar's range to take in the day; true when it had to move.
     std::function<bool(QDate)> includeInRange;
+    // True while a download holds the local copy and the window stays usable meanwhile.
+    std::function<bool()> copyInUse = nullptr;
 };
 
 // One panel of the main window: a frame the side bar shows, with what OK and Refresh do while it is in view.
@@ -54,6 +57,12 @@ public:
     // stretchWithPanel() spread across its width, the growing ones also down its height.
     void fitContents();
 
+    // The download that held the local copy has ended: the panel no longer says that it waits (the window
+    // loads the one in view).
+    void copyFree();
+    // Whether the panel waits for the local copy (it says so on its face).
+    bool waitsForCopy() const { return m_waitsForCopy; }
+
     // Told the name of every procedure a panel runs, before it runs (for tests).
     static void setDispatchObserver(std::function<void(const QString&)> observer);
 
@@ -76,6 +85,9 @@ private:
     };
     QList<Placed> m_placed;
     QSize m_designed;
+    bool m_waitsForCopy = false;
+    QLabel* m_waitLine = nullptr;
+    void waitForCopy();
 };
 
 } // namespace orvane

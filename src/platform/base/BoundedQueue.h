@@ -54,6 +54,12 @@ public:
         m_notFull.notify_all();
     }
 
+    // Whether a push() now would wait (only the one thread that pushes can rely on it staying false).
+    bool full() const {
+        std::lock_guard lock(m_mutex);
+        return m_items.size() >= m_capacity && !m_closed && !m_aborted;
+    }
+
     bool aborted() const {
         std::lock_guard lock(m_mutex);
         return m_aborted;

@@ -121,6 +121,11 @@ Database::~Database() {
     sqlite3_close_v2(m_db);
 }
 
+void Database::interrupt() {
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
 void Database::close() {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -133,7 +138,16 @@ void Database::reopen(const QString& password) {
     m_damaged = false;
 }
 
+void Database::refuseIfLent() const {
+    const std::thread::id borrower = m_borrower.load();
+    if (borrower != std::thread::id() && borrower != std::this_thread::get_id())
+        throw DbError(SQLITE_BUSY,
+                      QStringLiteral("The local copy is being written by a download; it can be read again "
+                                     "once the download has ended."));
+}
+
 void Database::execute(const QString& sql, const QVariantList& params) {
+    refuseIfLent();
     Statement statement(m_db, sql, &m_damaged);
     statement.bindAll(params);
     while (statement.step()) {
@@ -141,12 +155,14 @@ void Database::execute(const QString& sql, const QVariantList& params) {
 }
 
 Recordset Database::openRecordset(const QString& sql, const QVariantList& params) {
+    refuseIfLent();
     Statement statement(m_db, sql, &m_damaged);
     statement.bindAll(params);
     return Recordset(std::move(statement));
 }
 
 Statement Database::prepare(const QString& sql) {
+    refuseIfLent();
     return Statement(m_db, sql, &m_damaged);
 }
 

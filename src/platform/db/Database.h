@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 struct sqlite3;
 
@@ -58,6 +60,17 @@ public:
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
+    // Ends the statement running on the handle now, from any thread, with an "interrupted" error; inside
+    // a transaction the engine then rolls the whole transaction back. A call while no statement runs is
+    // forgotten by the next statement, so a thread that must stop another's work calls it until that
+    // work has ended.
+    void interrupt();
+
+    // While one thread owns the handle for a long piece of work (a download's writing thread), every use
+    // from another thread is refused with a DbError instead of reading the work's half-written state.
+    // std::thread::id() ends the loan.
+    void lendTo(std::thread::id borrower) { m_borrower.store(borrower); }
+
     // Whether a statement since the open reported the file damaged.
     bool isDamaged() const { return m_damaged; }
     // Releases the file (statements still open end with their own lifetime); every later use fails
@@ -69,9 +82,12 @@ public:
 private:
     Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
 
+    void refuseIfLent() const;
+
     sqlite3* m_db;
     QString m_path;
     bool m_damaged = false;
+    std::atomic<std::thread::id> m_borrower{};
 };
 
 // Begins a transaction; rolls it back unless commit() was called, so an exception leaves the file as it was.

@@ -5,12 +5,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -259,20 +261,38 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
             stopWith(Stop::ReaderFailed);
     };
     // A reader's bytes are read into one array kept for the whole reply: a new array for every read
-    // would be taken from the system and faulted in again each time.
+    // would be taken from the system and faulted in again each time. A reader without room is not handed
+    // more: the reply stays unread, Qt Network stops reading the socket once its buffer is full, and the
+    // sender is held back by the network, never this thread.
     QByteArray chunk;
+    bool finished = false;
     auto takeAvailable = [&] {
         if (!reader)
             return take(r->readAll());
-        while (stop == Stop::None && r->bytesAvailable() > 0) {
-            chunk.resize(qsizetype(std::min(r->bytesAvailable(), kReadBufferBytes)));
+        const qint64 piece = std::min<qint64>(kReadBufferBytes, reader->maximumPiece());
+        while (stop == Stop::None && r->bytesAvailable() > 0 && !readerError && reader->hasRoom()) {
+            chunk.resize(qsizetype(std::min(r->bytesAvailable(), piece)));
             const qint64 got = r->read(chunk.data(), chunk.size());
             if (got <= 0)
                 break;
             chunk.resize(qsizetype(got));
             take(chunk);
+            alive();
         }
+        // The request ends once the reader has every byte, not when the last one reached the buffer.
+        if (finished && (stop != Stop::None || r->bytesAvailable() == 0))
+            loop.quit();
     };
+    // The reader tells of room from its own threads; the bytes are handed over on this one.
+    QObject roomNotices;
+    auto stopNotices = qScopeGuard([reader] {
+        if (reader)
+            reader->setRoomNotice({});
+    });
+    if (reader)
+        reader->setRoomNotice([&roomNotices, &takeAvailable] {
+            QMetaObject::invokeMethod(&roomNotices, takeAvailable, Qt::QueuedConnection);
+        });
 
     QObject::connect(r, &QNetworkReply::readyRead, &loop, [&] {
         alive();
@@ -309,9 +329,19 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
     QObject::connect(&idle, &QTimer::timeout, &loop, [&] { stopWith(Stop::TimedOut); });
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (d->observer && d->observer->cancelRequested())
-            stopWith(Stop::Cancelled);
+            return stopWith(Stop::Cancelled);
+        // A reader still busy with what it was handed is no silence of the service's.
+        if (reader && stop == Stop::None && r->bytesAvailable() > 0) {
+            alive();
+            takeAvailable();
+        }
     });
-    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(r, &QNetworkReply::finished, &loop, [&] {
+        finished = true;
+        if (!reader || stop != Stop::None)
+            return loop.quit();
+        takeAvailable();
+    });
 
     idle.start();
     poll.start();

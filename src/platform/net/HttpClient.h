@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace orvane {
@@ -55,6 +56,10 @@ public:
     }
     // Polled while waiting; true ends the request as "cancelled by the user".
     virtual bool cancelRequested() = 0;
+    // A Cancel was taken, and the work under way is being stopped: one step of it may take a while.
+    virtual void cancelling() {}
+    // A Cancel came once the new copy of `whatItHolds` was being saved: that copy is kept.
+    virtual void cancelTooLate(const QString& whatItHolds) { Q_UNUSED(whatItHolds); }
     // True when the observer itself keeps user input away from the windows (and lets its own Cancel
     // through); otherwise the client holds back all user input while it waits.
     virtual bool handlesUserInput() const { return false; }
@@ -91,6 +96,15 @@ public:
     virtual void replyStarted(int status) = 0;
     // The body's bytes in order. An exception thrown here ends the request and reaches the caller.
     virtual void replyData(const char* data, qsizetype size) = 0;
+
+    // A reader that works on threads of its own holds the sender back without holding the caller: while
+    // it has no room, the client leaves the reply unread (the network's buffers then fill and the sender
+    // waits), and reads again once the reader calls the function given to setRoomNotice, from any thread.
+    // With room, the reader takes up to maximumPiece() bytes without waiting.
+    virtual bool hasRoom() const { return true; }
+    virtual qsizetype maximumPiece() const { return qsizetype(1) << 20; }
+    // Cleared (an empty function) by the client before its request ends; the reader must not call it after.
+    virtual void setRoomNotice(std::function<void()> notice) { Q_UNUSED(notice); }
 };
 
 // HTTPS and HTTP with certificate verification always on; the certificate authorities in the PEM file

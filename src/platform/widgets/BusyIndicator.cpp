@@ -1,13 +1,21 @@
 #include "BusyIndicator.h"
 
+#include "MessageBox.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace orvane {
 
@@ -36,6 +44,18 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+// The window a close is meant for: the system closes the native window, Qt then the widget.
+QWidget* windowWidget(QObject* object) {
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return widget->isWindow() ? widget : nullptr;
+    if (auto* window = qobject_cast<QWindow*>(object)) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window)
+                return top;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 BusyIndicator::BusyIndicator(QWidget* window) : m_window(window) {
@@ -57,8 +77,13 @@ void BusyIndicator::requestStarted() {
         return;
     m_busy = true;
     m_cancelled = false;
+    m_tooLateFor.clear();
     m_bytesDone = m_bytesTotal = m_records = 0;
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_heldWindows.clear();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != m_dialog)
+            m_heldWindows.append(top);
     qApp->installEventFilter(this);
     m_showTimer.start();
 }
@@ -91,6 +116,10 @@ void BusyIndicator::showProgress() {
                                     : tr("Receiving from the web service... %L1 KB").arg(m_bytesDone / 1024);
     if (m_records > 0)
         text += u'\n' + tr("%L1 %2 written").arg(m_records).arg(m_recordsAre);
+    if (m_cancelled)
+        text = m_tooLateFor.isEmpty()
+                   ? tr("Cancelling...")
+                   : tr("Saving the new copy of the %1: too late to cancel.").arg(m_tooLateFor);
     m_label->setText(text);
 }
 
@@ -114,12 +143,58 @@ void BusyIndicator::endBusy() {
     m_showTimer.stop();
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
-    if (m_dialog)
+    if (m_dialog) {
         m_dialog->hide();
+        m_cancel->setEnabled(true);
+    }
+    if (!m_tooLateFor.isEmpty())
+        MessageBox::show(m_window,
+                         tr("Cancel came once the new copy of the %1 was being saved: the new copy was kept.")
+                             .arg(std::exchange(m_tooLateFor, QString())),
+                         QCoreApplication::applicationName(), MessageBox::Icon::Information);
+    if (QPointer<QWidget> window = std::exchange(m_closeAfter, nullptr))
+        QTimer::singleShot(0, window, [window] { window->close(); });
 }
 
 bool BusyIndicator::cancelRequested() {
     return m_cancelled;
+}
+
+// Answered at once: the work under way may need a moment to stop (the engine's step ends first).
+void BusyIndicator::cancel() {
+    if (!m_busy || m_cancelled)
+        return;
+    m_cancelled = true;
+    if (!m_dialog || !m_dialog->isVisible())
+        showProgressWindow();
+    m_cancel->setEnabled(false);
+    showProgress();
+}
+
+void BusyIndicator::cancelling() {
+    cancel();
+}
+
+void BusyIndicator::cancelTooLate(const QString& whatItHolds) {
+    m_tooLateFor = whatItHolds;
+    showProgress();
+}
+
+void BusyIndicator::askToClose(QWidget* window) {
+    if (m_asking)
+        return;
+    m_asking = true;
+    const bool close = MessageBox::ask(
+        window,
+        tr("A download is under way. Cancel it and close the window? The local copy stays as it was."),
+        QCoreApplication::applicationName(), tr("Cancel and close"), tr("Keep downloading"));
+    m_asking = false;
+    if (!close)
+        return;
+    if (!m_busy)
+        return void(window->close());
+    m_closeAfter = window;
+    cancel();
 }
 
 QDialog* BusyIndicator::progressWindow() const {
@@ -143,11 +218,12 @@ void BusyIndicator::showProgressWindow() {
         layout->addWidget(m_label);
         layout->addWidget(m_bar);
         layout->addWidget(m_cancel, 0, Qt::AlignRight);
-        connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
-        connect(m_dialog, &QDialog::rejected, this, [this] { m_cancelled = true; });
+        connect(m_cancel, &QPushButton::clicked, this, &BusyIndicator::cancel);
+        connect(m_dialog, &QDialog::rejected, this, &BusyIndicator::cancel);
     }
     m_label->setText(tr("Waiting for the web service..."));
     m_bar->setRange(0, 0);
+    showProgress();
     m_dialog->show();
     m_dialog->raise();
     // Keys go to the progress window while it is up, so Escape (the dialog's reject) cancels like the button.
@@ -166,12 +242,72 @@ bool BusyIndicator::belongsToProgressWindow(QObject* object) const {
 }
 
 bool BusyIndicator::eventFilter(QObject* watched, QEvent* event) {
-    if (m_busy && isUserInput(event->type()) && !belongsToProgressWindow(watched)) {
-        if (event->type() == QEvent::Close)
-            event->ignore();
+    if (!m_busy || !isUserInput(event->type()) || belongsToProgressWindow(watched))
+        return QObject::eventFilter(watched, event);
+    // The question on closing takes its own input.
+    if (m_asking) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != m_dialog && widget && widget->window() == modal)
+            return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        QWidget* widget = windowWidget(watched);
+        if (widget && !m_asking)
+            QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(widget)] {
+                if (window)
+                    askToClose(window);
+            });
         return true;
     }
-    return QObject::eventFilter(watched, event);
+    // Escape cancels even before the progress window shows, instead of being lost.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancel();
+        return true;
+    }
+    if (reachesOpenWidget(watched))
+        return QObject::eventFilter(watched, event);
+    tellToWait(watched, event);
+    return true;
+}
+
+BusyIndicator::WindowWorks::WindowWorks(BusyIndicator& busy, const QList<QWidget*>& open) : m_busy(busy) {
+    for (QWidget* widget : open)
+        m_busy.m_open.append(widget);
+}
+
+BusyIndicator::WindowWorks::~WindowWorks() {
+    m_busy.m_open.clear();
+}
+
+// While the window works, a native window passes its input on to its widgets, which are then told apart;
+// windows opened since the work began (a grid's menu, a save dialog, a message) are the owner's own doing.
+bool BusyIndicator::reachesOpenWidget(QObject* object) const {
+    if (m_open.isEmpty())
+        return false;
+    if (qobject_cast<QWindow*>(object))
+        return true;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return false;
+    if (!m_heldWindows.contains(widget->window()))
+        return true;
+    for (QWidget* at = widget; at; at = at->parentWidget())
+        if (m_open.contains(at))
+            return true;
+    return false;
+}
+
+// A click on a control that must wait says why, where it was clicked, instead of doing nothing.
+void BusyIndicator::tellToWait(QObject* object, QEvent* event) {
+    if (m_open.isEmpty() || event->type() != QEvent::MouseButtonPress)
+        return;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return;
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    QToolTip::showText(at, tr("This waits until the download has ended."), widget);
 }
 
 } // namespace orvane

@@ -1,0 +1,271 @@
+#include "SignedInWindow.h"
+#include "StandInService.h"
+#include "download/OrdersDownload.h"
+#include "mainwindow/frmAccounts.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/net/HttpClient.h"
+#include "platform/widgets/MessageBox.h"
+#include "startup/Settings.h"
+#include "web/ServiceAddress.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+using namespace orvane;
+using orvane::test::StandInService;
+
+namespace {
+
+// Lines of the big store, past the lowered index threshold and past several batches.
+constexpr int kBigStoreLines = 12000;
+constexpr OrdersDownload::Thresholds kLowThresholds{.rebuildIndexesUpTo = 3000};
+
+// What the local copy holds: every line and My Orders' ready rows, to tell that a copy stayed whole.
+QString copyDigest(Database& db) {
+    Recordset rs = db.openRecordset(
+        u"SELECT Count(*), total(BasicAmount), total(VchNo * Qty), group_concat(FarmerName, '|') "
+        u"FROM (SELECT * FROM Inventory ORDER BY rowid)"_qs);
+    const qint64 ready = db.openRecordset(u"SELECT Count(*) FROM MyOrdersRows"_qs).value(0).toLongLong();
+    return u"%1 lines, %2, %3, names %4, ready %5"_qs
+        .arg(rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString())
+        .arg(qHash(rs.value(3).toString()))
+        .arg(ready);
+}
+
+// The progress window while it shows.
+QDialog* progressWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(top);
+            dialog && dialog->isVisible() && dialog->findChild<QPushButton*>())
+            return dialog;
+    return nullptr;
+}
+
+// Holds the download's writing thread at one phase until the test lets it go; meanwhile the window's
+// thread must go on turning its event loop.
+class PhaseGate {
+public:
+    explicit PhaseGate(DownloadPhase phase) : m_phase(phase) {}
+
+    void reached(DownloadPhase phase) {
+        if (phase != m_phase)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_held = true;
+        // Bounded, so that a window thread that never comes back fails the test instead of hanging it.
+        m_released.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
+    }
+    bool held() {
+        const std::lock_guard lock(m_mutex);
+        return m_held;
+    }
+    void release() {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_released.notify_all();
+    }
+
+private:
+    const DownloadPhase m_phase;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_held = false;
+    bool m_open = false;
+};
+
+enum class CancelBy { Button, Escape, ClosingTheWindow };
+
+} // namespace
+
+Q_DECLARE_METATYPE(DownloadPhase)
+Q_DECLARE_METATYPE(CancelBy)
+
+class TestDownloadWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandInService> m_small;
+    std::unique_ptr<StandInService> m_big;
+    std::unique_ptr<test::TestDatabase> m_store;
+
+    // The sample store's lines: the copy every Refresh of the test meets before it.
+    void downloadEarlierCopy() {
+        const Settings settings = m_small->settings();
+        HttpClient client(settings.trustedCertificates);
+        OrdersDownload(m_store->db(), client, ServiceAddress(settings)).run(m_small->companyId());
+    }
+
+private slots:
+    void initTestCase() {
+        MessageBox::setRecording(true);
+        m_small = std::make_unique<StandInService>();
+        m_big = std::make_unique<StandInService>(
+            QString(), QStringList{u"--order-lines"_qs, QString::number(kBigStoreLines)});
+    }
+    void init() {
+        m_store = std::make_unique<test::TestDatabase>();
+        downloadEarlierCopy();
+        MessageBox::takeRecorded();
+    }
+    void cleanup() {
+        OrdersDownload::setForTests({}, {});
+        m_store.reset();
+    }
+
+    // Refresh into a file holding an earlier copy, held at each phase of the download: the window's
+    // event loop keeps turning there (its timers tick, the progress window shows, its Cancel is taken),
+    // and a Cancel before the commit keeps the earlier copy whole, told in a box; one after the commit has
+    // begun keeps the new copy and says so.
+    void cancelAtEachPhase_keepsTheEarlierCopy_windowAnswering_data() {
+        QTest::addColumn<DownloadPhase>("phase");
+        QTest::addColumn<CancelBy>("by");
+        QTest::newRow("old lines set aside, Escape") << DownloadPhase::SettingAside << CancelBy::Escape;
+        QTest::newRow("old lines set aside, button") << DownloadPhase::SettingAside << CancelBy::Button;
+        QTest::newRow("rows streaming, button") << DownloadPhase::Writing << CancelBy::Button;
+        QTest::newRow("rows streaming, closing") << DownloadPhase::Writing << CancelBy::ClosingTheWindow;
+        QTest::newRow("indexes made again, Escape") << DownloadPhase::Indexing << CancelBy::Escape;
+        QTest::newRow("ready rows, button") << DownloadPhase::ReadyRows << CancelBy::Button;
+        QTest::newRow("commit begun, button") << DownloadPhase::Committing << CancelBy::Button;
+    }
+    void cancelAtEachPhase_keepsTheEarlierCopy_windowAnswering() {
+        QFETCH(DownloadPhase, phase);
+        QFETCH(CancelBy, by);
+        const QString before = copyDigest(m_store->db());
+        PhaseGate gate(phase);
+        OrdersDownload::setForTests(kLowThresholds, [&gate](DownloadPhase p) { gate.reached(p); });
+        const Settings settings = m_big->settings();
+        auto window = test::openMainWindow(m_store->db(), settings);
+
+        // Everything below the Refresh happens inside it, on this thread's event loop, while the writing
+        // thread is held: a timer of 10 ms drives the steps, and counts its own ticks.
+        enum class Step { AwaitHeld, AwaitProgressWindow, AwaitAnswer, CountTicks, Released };
+        Step step = Step::AwaitHeld;
+        bool refreshed = false;
+        bool refreshedWhileHeld = false;
+        int ticks = 0;
+        int ticksAtStep = 0;
+        auto label = [] { return progressWindow()->findChild<QLabel*>()->text(); };
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            ++ticks;
+            switch (step) {
+            case Step::AwaitHeld:
+                if (gate.held())
+                    step = Step::AwaitProgressWindow;
+                break;
+            case Step::AwaitProgressWindow:
+                if (!progressWindow())
+                    break;
+                if (by == CancelBy::Button) {
+                    QTest::mouseClick(progressWindow()->findChild<QPushButton*>(), Qt::LeftButton);
+                } else if (by == CancelBy::Escape) {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : window.get(), Qt::Key_Escape);
+                } else {
+                    MessageBox::queueAnswer(true);
+                    window->close();
+                }
+                step = Step::AwaitAnswer;
+                break;
+            case Step::AwaitAnswer:
+                // Answered while the engine's step (held here) still runs.
+                if (phase == DownloadPhase::Committing ? label().contains(u"too late to cancel"_qs)
+                                                       : label() == u"Cancelling..."_qs) {
+                    step = Step::CountTicks;
+                    ticksAtStep = ticks;
+                }
+                break;
+            case Step::CountTicks:
+                if (ticks >= ticksAtStep + 5) {
+                    refreshedWhileHeld = refreshed;
+                    step = Step::Released;
+                    gate.release();
+                }
+                break;
+            case Step::Released:
+                break;
+            }
+            // Never held for ever, whatever went wrong.
+            if (ticks > 6000)
+                gate.release();
+        });
+        driver.start(10);
+        QTimer::singleShot(0, window.get(), [&] {
+            window->cmdRefresh_Click();
+            refreshed = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 120000);
+        driver.stop();
+        QCOMPARE(int(step), int(Step::Released));
+        QVERIFY(!refreshedWhileHeld);
+
+        const QList<MessageBox::Shown> boxes = MessageBox::takeRecorded();
+        const QString told = boxes.isEmpty() ? QString() : boxes.last().text;
+        if (phase == DownloadPhase::Committing) {
+            QVERIFY2(told.contains(u"the new copy was kept"_qs), qPrintable(told));
+            QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toInt(),
+                     kBigStoreLines);
+        } else {
+            QVERIFY2(told.contains(u"Download cancelled; the local copy is unchanged"_qs), qPrintable(told));
+            QCOMPARE(copyDigest(m_store->db()), before);
+        }
+        // Closing asked first, and the window closes once the download has ended.
+        if (by == CancelBy::ClosingTheWindow)
+            QTRY_VERIFY(!window->isVisible());
+        else
+            QVERIFY(window->isVisible());
+        QVERIFY(progressWindow() == nullptr);
+        // The file takes the next download.
+        OrdersDownload::setForTests(kLowThresholds, {});
+        if (!window->isVisible())
+            window = test::openMainWindow(m_store->db(), settings);
+        window->cmdRefresh_Click();
+        QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toInt(),
+                 kBigStoreLines);
+    }
+
+    // Closing the window during a download and declining the question goes on downloading.
+    void closingDeclined_downloadGoesOn() {
+        PhaseGate gate(DownloadPhase::Writing);
+        OrdersDownload::setForTests(kLowThresholds, [&gate](DownloadPhase p) { gate.reached(p); });
+        const Settings settings = m_big->settings(); // the window keeps a reference
+        auto window = test::openMainWindow(m_store->db(), settings);
+        bool refreshed = false;
+        bool asked = false;
+        bool closed = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!gate.held() || closed)
+                return;
+            closed = true;
+            MessageBox::queueAnswer(false);
+            window->close();
+            QTimer::singleShot(50, [&] {
+                asked = !MessageBox::takeRecorded().isEmpty();
+                gate.release();
+            });
+        });
+        driver.start(10);
+        QTimer::singleShot(0, window.get(), [&] {
+            window->cmdRefresh_Click();
+            refreshed = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 120000);
+        QVERIFY(asked);
+        QVERIFY(window->isVisible());
+        QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toInt(),
+                 kBigStoreLines);
+    }
+};
+
+QTEST_MAIN(TestDownloadWindow)
+#include "tst_downloadwindow.moc"
