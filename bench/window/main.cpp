@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
 #include "platform/widgets/BusyIndicator.h"
+#include "platform/widgets/MessageBox.h"
 #include "startup/Settings.h"
 #include "store/Schema.h"
 #include "views/KeptOrderRows.h"
@@ -213,6 +214,8 @@ void measure(Report& report, qint64 lines, quint32 seed, int tries, const QStrin
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // A Cancel that comes once the commit has begun is told in a box: kept, not waited for.
+    MessageBox::setRecording(true);
     QList<qint64> sizes = {100000, 1000000};
     int tries = 5;
     quint32 seed = 1;

@@ -5,6 +5,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/net/HttpClient.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/LynxGrid.h"
 #include "platform/widgets/MessageBox.h"
 #include "startup/Settings.h"
 #include "web/ServiceAddress.h"
@@ -13,6 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -229,6 +232,74 @@ private slots:
         if (!window->isVisible())
             window = test::openMainWindow(m_store->db(), settings);
         window->cmdRefresh_Click();
+        QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toInt(),
+                 kBigStoreLines);
+    }
+
+    // While the orders download, the window stays usable: the grid on screen keeps its rows and scrolls,
+    // the side bar changes panels, and a panel that needs the local copy says that it fills once the
+    // download has ended, and is loaded then; a control that writes waits; the file refuses to be read
+    // from the window's thread meanwhile, so nothing reads the download's half-written state.
+    void whileDownloading_windowUsable_panelsFillAfterwards() {
+        PhaseGate gate(DownloadPhase::Writing);
+        OrdersDownload::setForTests(kLowThresholds, [&gate](DownloadPhase p) { gate.reached(p); });
+        const Settings settings = m_big->settings();
+        auto window = test::openMainWindow(m_store->db(), settings);
+        window->resize(1366, 740);
+        QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
+        LynxGrid* orders = window->gridOf(1);
+        const int ordersBefore = orders->ItemCount();
+        QVERIFY(ordersBefore > 100);
+        QStringList ran;
+        frmAccounts::setDispatchObserver([&ran](const QString& name) { ran << name; });
+        int okClicks = 0;
+        connect(window->cmdOK, &FlatButton::clicked, this, [&okClicks] { ++okClicks; });
+
+        bool refreshed = false;
+        bool checked = false;
+        int rowsWhileHeld = 0;
+        int scrolledTo = 0;
+        bool waitLineShown = false;
+        QString refusal;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!gate.held() || checked)
+                return;
+            checked = true;
+            rowsWhileHeld = orders->ItemCount();
+            orders->setFocus();
+            QTest::keyClick(orders, Qt::Key_End, Qt::ControlModifier);
+            scrolledTo = orders->verticalScrollBar()->value();
+            QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+            QTest::mouseClick(window->cmdSideBar[2], Qt::LeftButton);
+            auto* line = window->panelOf(2)->findChild<QLabel*>(u"lblWaitsForCopy"_qs);
+            waitLineShown = window->panelOf(2)->isVisible() && line && line->isVisible() &&
+                            line->text().contains(u"fills once the download has ended"_qs);
+            try {
+                m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs);
+            } catch (const DbError& error) {
+                refusal = error.description();
+            }
+            ran.clear();
+            gate.release();
+        });
+        driver.start(10);
+        QTimer::singleShot(0, window.get(), [&] {
+            window->cmdRefresh_Click();
+            refreshed = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 120000);
+        frmAccounts::setDispatchObserver({});
+        QVERIFY(checked);
+        QCOMPARE(rowsWhileHeld, ordersBefore);
+        QVERIFY(scrolledTo > 0);
+        QCOMPARE(okClicks, 0);
+        QVERIFY(waitLineShown);
+        QVERIFY2(refusal.contains(u"being written by a download"_qs), qPrintable(refusal));
+        // Afterwards the panel in view is loaded from the new copy, and says nothing of waiting.
+        QCOMPARE(window->selectedEntry(), 2);
+        QVERIFY2(ran.contains(u"GetLoadGrid2"_qs), qPrintable(ran.join(u',')));
+        QVERIFY(!window->panelOf(2)->findChild<QLabel*>(u"lblWaitsForCopy"_qs)->isVisible());
         QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toInt(),
                  kBigStoreLines);
     }
