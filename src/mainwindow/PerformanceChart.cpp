@@ -261,7 +261,8 @@ QList<DayLabel> dayLabels(const QList<QDate>& days, int spacing) {
         if (used.contains(label))
             label = day.toString(QStringLiteral("dd-MMM-yy"));
         used.insert(label);
-        out.append({int(i), label});
+        out.append(
+            {int(i), label, spacing < 5 ? gridDateText(day) : day.toString(QStringLiteral("MMMM yyyy"))});
     }
     return out;
 }
@@ -270,11 +271,15 @@ int dayLabelSpacings() {
     return 10;
 }
 
+namespace {
+
 // Fewest days between two labels at a spacing (months count short, as February does).
-static int daysBetweenLabels(int spacing) {
+int daysBetweenLabels(int spacing) {
     static constexpr int gaps[] = {1, 2, 3, 7, 14, 28, 59, 89, 181, 365};
     return gaps[std::clamp(spacing, 0, 9)];
 }
+
+} // namespace
 
 void PerformanceChart::setDays(const QList<QDate>& days) {
     if (days == m_days)
@@ -294,9 +299,7 @@ void PerformanceChart::labelDays(const QList<DayLabel>& labels) {
     for (const DayLabel& label : labels) {
         at.append(double(label.index));
         texts.append(label.text);
-        m_fullNames.insert(label.text, label.text.size() == 6 && !label.text.at(0).isDigit()
-                                           ? m_days.at(label.index).toString(QStringLiteral("MMMM yyyy"))
-                                           : gridDateText(m_days.at(label.index)));
+        m_fullNames.insert(label.text, label.whole);
     }
     QStringList old = m_dayAxis->categoriesLabels();
     bool samePlaces = old.size() == texts.size();

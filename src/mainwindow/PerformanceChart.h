@@ -16,10 +16,11 @@ class QValueAxis;
 
 namespace orvane {
 
-// A label of the day axis: the day's place in the range and its text.
+// A label of the day axis: the day's place in the range, its text and what its tooltip says.
 struct DayLabel {
     int index;
     QString text;
+    QString whole;
 };
 // The labels of a range of days at a spacing from 0 (every day) to dayLabelSpacings() - 1 (yearly).
 QList<DayLabel> dayLabels(const QList<QDate>& days, int spacing);
