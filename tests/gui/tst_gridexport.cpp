@@ -346,7 +346,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, rows);
         QFETCH(int, earlierBytes);
-        test::SmallDisk disk(16 * 1024);
+        test::SmallDisk disk(qint64(16) * 1024);
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.why() + u"; the write-failure rows above cover the same checks"_qs));
         LynxGrid grid;
