@@ -2,6 +2,7 @@
 #include "Colours.h"
 #include "LayoutParts.h"
 #include "frmAccounts.h"
+#include "platform/base/Clock.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/DatePresetBox.h"
 #include "platform/widgets/FlatButton.h"
@@ -35,8 +36,12 @@ void frmAccounts::buildTopBar() {
     lblDownloaded = makeLabel(Frame2, QString(), 7200, 60, 13200, 495, calibri(11.25, true), colours::dark(),
                               QColor(), Qt::AlignRight | Qt::AlignVCenter);
     lblDownloaded->setObjectName(QStringLiteral("lblDownloaded"));
+    // The clock turns with the minute: every tick sets the next one just past the coming minute's start.
     Timer1 = new QTimer(this);
-    Timer1->setInterval(60000);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(Clock::msecsToNextMinute(Clock::now()));
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { Timer1->start(Clock::msecsToNextMinute(Clock::now())); });
 }
 
 void frmAccounts::buildSideBar() {
@@ -91,7 +96,8 @@ void frmAccounts::buildDateBar() {
     lblNotCounted->setTextFormat(Qt::PlainText); // the service's own texts, never markup
     cmdRefresh = makeFlatButton(fraCreateAccount, QStringLiteral("&Refresh"), 13080, 105, 1560, 435,
                                 calibri(11.25, true), colours::grey(), colours::white());
-    lblTime = makeLabel(fraCreateAccount, QString(), 14880, 0, 2895, 615, calibri(24), colours::white(),
+    // The clock ends with the panels' right edge, so the designed layout fits a 1366 pixels wide screen.
+    lblTime = makeLabel(fraCreateAccount, QString(), 14880, 0, 2775, 615, calibri(24), colours::white(),
                         colours::clockOrange(), Qt::AlignHCenter | Qt::AlignTop);
 }
 

@@ -26,9 +26,11 @@ namespace orvane {
 namespace {
 
 // A value axis from 0 with a round step (1, 2 or 5 times a power of ten; whole numbers for counts) and
-// labels as the grids write the figures.
+// labels as the grids write the figures, each whole: the axis takes the room of its longest label, since
+// "1000…" for 10000.00 reads as a tenth of the figure.
 QValueAxis* figureAxis(PerformanceChart::Figures figures) {
     auto* axis = new QValueAxis;
+    axis->setTruncateLabels(false);
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);
     axis->setLabelFormat(figures == PerformanceChart::Figures::Amounts ? QStringLiteral("%.2f")
@@ -157,7 +159,7 @@ void PerformanceChart::clearChart() {
     m_bars = nullptr;
     m_lines.clear();
     m_days.clear();
-    m_widestDay = 0;
+    m_daySpacing = -1;
     m_names.clear();
     m_points.clear();
     m_suffixes.clear();
@@ -230,40 +232,94 @@ void PerformanceChart::buildDays(Kind kind) {
     c->legend()->setAlignment(Qt::AlignBottom);
 }
 
-// Labels the day axis in place: its label items stay, only their texts change (two passes of renaming, so
-// that no text is held by two days on the way).
-void PerformanceChart::setDays(const QList<QDate>& days) {
-    if (days == m_days)
-        return;
-    QStringList labels;
-    labels.reserve(days.size());
+// The days to label at one spacing: every day, every second or third, Mondays, every other Monday, the
+// first of each month, or of every second, third, sixth or twelfth month. Day labels read "dd-MMM" (with the
+// year where a range repeats one), month labels "MMM-yy".
+QList<DayLabel> dayLabels(const QList<QDate>& days, int spacing) {
+    static constexpr int everyDays[] = {1, 2, 3};
+    static constexpr int everyMonths[] = {1, 2, 3, 6, 12};
+    QList<DayLabel> out;
     QSet<QString> used;
-    m_fullNames.clear();
-    const QFontMetrics metrics(m_dayAxis->labelsFont());
-    m_widestDay = 0;
-    for (const QDate& day : days) {
-        QString label = day.toString(QStringLiteral("dd-MMM"));
+    const qsizetype n = days.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QDate day = days.at(i);
+        QString label;
+        if (spacing < 3) {
+            if (i % everyDays[spacing] != 0)
+                continue;
+            label = day.toString(QStringLiteral("dd-MMM"));
+        } else if (spacing < 5) {
+            if (day.dayOfWeek() != 1 || (spacing == 4 && (day.toJulianDay() / 7) % 2 != 0))
+                continue;
+            label = day.toString(QStringLiteral("dd-MMM"));
+        } else {
+            const int months = everyMonths[std::min(spacing - 5, 4)];
+            if (day.day() != 1 || (day.year() * 12 + day.month() - 1) % months != 0)
+                continue;
+            label = day.toString(QStringLiteral("MMM-yy"));
+        }
         if (used.contains(label))
             label = day.toString(QStringLiteral("dd-MMM-yy"));
         used.insert(label);
-        m_fullNames.insert(label, gridDateText(day));
-        m_widestDay = std::max(m_widestDay, metrics.horizontalAdvance(label));
-        labels.append(label);
+        out.append(
+            {int(i), label, spacing < 5 ? gridDateText(day) : day.toString(QStringLiteral("MMMM yyyy"))});
+    }
+    return out;
+}
+
+int dayLabelSpacings() {
+    return 10;
+}
+
+namespace {
+
+// Fewest days between two labels at a spacing (months count short, as February does).
+int daysBetweenLabels(int spacing) {
+    static constexpr int gaps[] = {1, 2, 3, 7, 14, 28, 59, 89, 181, 365};
+    return gaps[std::clamp(spacing, 0, 9)];
+}
+
+} // namespace
+
+void PerformanceChart::setDays(const QList<QDate>& days) {
+    if (days == m_days)
+        return;
+    m_days = days;
+    m_daySpacing = -1;
+    m_fullNames.clear();
+    for (const QDate& day : days)
+        m_fullNames.insert(day.toString(QStringLiteral("dd-MMM")), gridDateText(day));
+}
+
+// Labels the day axis in place: its label items stay, only their texts change (two passes of renaming, so
+// that no text is held by two days on the way); labels at other places are made again.
+void PerformanceChart::labelDays(const QList<DayLabel>& labels) {
+    QList<double> at;
+    QStringList texts;
+    for (const DayLabel& label : labels) {
+        at.append(double(label.index));
+        texts.append(label.text);
+        m_fullNames.insert(label.text, label.whole);
     }
     QStringList old = m_dayAxis->categoriesLabels();
-    while (old.size() > labels.size())
-        m_dayAxis->remove(old.takeLast());
+    bool samePlaces = old.size() == texts.size();
+    for (qsizetype i = 0; samePlaces && i < old.size(); ++i)
+        samePlaces = m_dayAxis->endValue(old.at(i)) == at.at(i);
+    if (!samePlaces) {
+        for (const QString& label : std::as_const(old))
+            m_dayAxis->remove(label);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            m_dayAxis->append(texts.at(i), at.at(i));
+        return;
+    }
     QList<qsizetype> renamed;
     for (qsizetype i = 0; i < old.size(); ++i)
-        if (old.at(i) != labels.at(i)) {
+        if (old.at(i) != texts.at(i)) {
             m_dayAxis->replaceLabel(old.at(i), QChar(1) + QString::number(i));
             renamed.append(i);
         }
     for (const qsizetype i : std::as_const(renamed))
-        m_dayAxis->replaceLabel(QChar(1) + QString::number(i), labels.at(i));
-    for (qsizetype i = old.size(); i < labels.size(); ++i)
-        m_dayAxis->append(labels.at(i), double(i));
-    m_days = days;
+        m_dayAxis->replaceLabel(QChar(1) + QString::number(i), texts.at(i));
 }
 
 void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSeries& current,
@@ -387,16 +443,37 @@ void PerformanceChart::fitLabels() {
     const int step = metrics.height() + labelGap;
     QSize wanted;
     if (m_labelAxis == m_dayAxis) {
+        // The days share the view's width (what the axes and margins take is the same at any width): each
+        // day labelled while they fit side by side, then upright, then every second or third day, weekly,
+        // monthly; the chart never scrolls sideways.
         const qsizetype count = m_days.size();
-        // What the axes and margins take is the same at any width; the days share the rest of the view.
-        const double around = m_around.width();
-        const double perDay = (width() - around) / std::max<qsizetype>(1, count);
-        const bool sideBySide = perDay >= m_widestDay + labelGap + 4;
-        const int angle = sideBySide ? 0 : -90;
+        const double perDay = (width() - m_around.width()) / double(std::max<qsizetype>(1, count));
+        int spacing = 0;
+        int angle = 0;
+        QList<DayLabel> labels;
+        for (; spacing < dayLabelSpacings(); ++spacing) {
+            labels = dayLabels(m_days, spacing);
+            int widest = 0;
+            for (const DayLabel& label : std::as_const(labels))
+                widest = std::max(widest, metrics.horizontalAdvance(label.text));
+            const double room = perDay * daysBetweenLabels(spacing);
+            if (room >= widest + labelGap + 4)
+                break;
+            if (room >= step) {
+                angle = -90;
+                break;
+            }
+        }
+        if (spacing == dayLabelSpacings()) {
+            spacing = dayLabelSpacings() - 1;
+            angle = -90;
+        }
+        if (m_daySpacing != spacing || m_dayAxis->categoriesLabels().size() != labels.size()) {
+            m_daySpacing = spacing;
+            labelDays(labels);
+        }
         if (m_dayAxis->labelsAngle() != angle)
             m_dayAxis->setLabelsAngle(angle);
-        if (!sideBySide)
-            wanted.setWidth(int(std::ceil(around + double(count) * step)));
     } else {
         auto* axis = static_cast<QBarCategoryAxis*>(m_labelAxis);
         const double around = m_around.height();

@@ -16,6 +16,16 @@ class QValueAxis;
 
 namespace orvane {
 
+// A label of the day axis: the day's place in the range, its text and what its tooltip says.
+struct DayLabel {
+    int index;
+    QString text;
+    QString whole;
+};
+// The labels of a range of days at a spacing from 0 (every day) to dayLabelSpacings() - 1 (yearly).
+QList<DayLabel> dayLabels(const QList<QDate>& days, int spacing);
+int dayLabelSpacings();
+
 // One chart of the Store Performance panel on Qt Charts: figures as the view wrote them on the axes and in
 // the tooltips, "No sales in this period" across an empty plot (the axes stay). Showing new figures keeps
 // the axes and series and replaces their points and labels: Qt Charts makes a text item per axis label,
@@ -27,8 +37,10 @@ public:
 
     explicit PerformanceChart(const QString& title, QWidget* parent = nullptr);
 
-    // The range's amount per day beside the previous period's: bars up to 62 days, lines beyond; every
-    // day labelled "dd-MMM" (turned upright when they do not fit side by side), tooltips "dd-MM-yyyy: 0.00".
+    // The range's amount per day beside the previous period's: bars up to 62 days, lines beyond; the days
+    // labelled "dd-MMM" (turned upright when they do not fit side by side), every one while they fit, else
+    // every second or third, weekly or monthly ("MMM-yy"), never a sideways scroll; tooltips
+    // "dd-MM-yyyy: 0.00".
     void showDays(const QList<QDate>& days, const PerformanceSeries& current,
                   const PerformanceSeries& previous, bool hasSales);
     // One bar per point, the first at the top (horizontal) or at the left (vertical); every bar named, a
@@ -58,12 +70,13 @@ private:
     void clearChart();
     void buildDays(Kind kind);
     void setDays(const QList<QDate>& days);
+    void labelDays(const QList<DayLabel>& labels);
     void buildBars(Qt::Orientation orientation, const QStringList& names);
     void setNoSales(bool on);
     void placeNoSales();
     void showTip(int series, int index);
-    // Turns the day labels upright when they do not fit side by side, and widens (or, for horizontal
-    // bars, heightens) the chart past its view when even so they would overlap.
+    // Turns the day labels upright, or labels fewer days, when they do not fit side by side; heightens
+    // the chart of horizontal bars past its view when their names would overlap.
     void fitLabels();
     void applyWantedSize();
 
@@ -77,7 +90,7 @@ private:
     QList<QLineSeries*> m_lines; // this period, then the previous one
     QList<QDate> m_days;         // the days the day axis is labelled with
     QStringList m_names;         // the names the bars are labelled with
-    int m_widestDay = 0;         // the widest day label, in pixels of the axis' font
+    int m_daySpacing = -1;       // the spacing the day axis is labelled at (dayLabels)
     // The tooltips are made from the points when asked for, not one text per point at every recompute.
     QList<PerformanceSeries> m_points; // per series
     QStringList m_suffixes;            // per series, after the day

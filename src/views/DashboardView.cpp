@@ -1,5 +1,6 @@
 #include "DashboardView.h"
 
+#include "LineGroups.h"
 #include "NotSalesStatuses.h"
 #include "SumsByName.h"
 #include "platform/base/ValueText.h"
@@ -8,7 +9,17 @@
 namespace orvane {
 
 GridRows DashboardView::topCustomers(const QDate& from, const QDate& to) {
-    return sumsByName(m_db, QStringLiteral("FarmerName"), SumsOrder::ByQuantityDescending, from, to);
+    // A customer is a name and a contact number, as in the Top Customers list: two customers who share a
+    // name are two rows, ranked as that list ranks them.
+    QList<LineGroup> customers =
+        groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
+    rankByAmount(customers);
+    GridRows rows;
+    for (const LineGroup& customer : customers)
+        rows.appendRow({nameText(customer.name), quantityText(customer.quantity.value()),
+                        amountText(customer.amount.value())},
+                       {qQNaN(), customer.quantity.number(), customer.amount.number()});
+    return rows;
 }
 
 GridRows DashboardView::topItems(const QDate& from, const QDate& to) {
@@ -31,7 +42,7 @@ QString DashboardView::billsText(const QDate& from, const QDate& to) {
 
 QString DashboardView::salesText(const GridRows& customerRows) {
     // The exact amounts added, rounded once, so the label matches every other total of the range.
-    return customerRows.isEmpty() ? QStringLiteral("0") : amountText(customerRows.columnSum(2));
+    return amountText(customerRows.columnSum(2));
 }
 
 QString DashboardView::topCustomersTitle(const QDate& from, const QDate& to) {

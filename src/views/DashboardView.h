@@ -16,7 +16,8 @@ class DashboardView {
 public:
     explicit DashboardView(Database& db) : m_db(db) {}
 
-    // Grid0: customer name, summed quantity, summed amount; largest quantity first.
+    // Grid0: one row per customer (name and contact number, as Top Customers): name, summed quantity,
+    // summed amount; ranked as Top Customers, largest amount first.
     GridRows topCustomers(const QDate& from, const QDate& to);
     static constexpr GridColumn topCustomersColumns[] = {{u"Customer", 1500},
                                                          {u"Qty", 700, Align::Center, Type::Number},
@@ -34,8 +35,8 @@ public:
     // "No. of Bills": the number of distinct order numbers among the range's order lines.
     QString billsText(const QDate& from, const QDate& to);
 
-    // "Total Sales": the exact amounts of Grid0 (column 2) added and rounded once to "0.00"; "0" without
-    // rows.
+    // "Total Sales": the exact amounts of Grid0 (column 2) added and rounded once to "0.00", like every
+    // amount ("0.00" without rows).
     static QString salesText(const GridRows& customerRows);
     // "Total Item Qty": the exact quantities of Grid01 (column 1) added up; "0" without rows.
     static QString stockText(const GridRows& itemRows);

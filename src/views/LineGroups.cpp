@@ -165,4 +165,12 @@ QList<LineGroup> groupOrderLines(Database& db, const QString& nameField, GroupCo
     return result;
 }
 
+void rankByAmount(QList<LineGroup>& groups) {
+    std::stable_sort(groups.begin(), groups.end(), [](const LineGroup& a, const LineGroup& b) {
+        if (a.amount.isNull() || b.amount.isNull())
+            return !a.amount.isNull() && b.amount.isNull();
+        return a.amount.number() > b.amount.number();
+    });
+}
+
 } // namespace orvane

@@ -50,4 +50,8 @@ enum class GroupContact { No, Yes };
 QList<LineGroup> groupOrderLines(Database& db, const QString& nameField, GroupContact byContact,
                                  const QDate& from, const QDate& to);
 
+// Ranks customers as the Top Customers list does: largest summed amount first, a sum over nothing last;
+// equal amounts keep their order.
+void rankByAmount(QList<LineGroup>& groups);
+
 } // namespace orvane

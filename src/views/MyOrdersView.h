@@ -44,9 +44,9 @@ public:
                                                   {u"Address", 1450},
                                                   {u"City", 1100},
                                                   {u"Comment", 1000},
-                                                  {u"Items", 0},
-                                                  {u"Qty", 700, Align::Center},
-                                                  {u"Value", 1200, Align::Right},
+                                                  {u"Items", 0, Align::Left, Type::Figure},
+                                                  {u"Qty", 700, Align::Center, Type::Figure},
+                                                  {u"Value", 1200, Align::Right, Type::Figure},
                                                   {u"Mobile", 1200},
                                                   {u"O.Status", 1200},
                                                   {u"Del.", 0, Align::Center, Type::Button, false}};

@@ -5,8 +5,6 @@
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
-#include <algorithm>
-
 namespace orvane {
 
 GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate& today) {
@@ -17,11 +15,7 @@ GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate&
     QList<LineGroup> customers =
         groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
     // Ranked by what they bought, largest amount first; equal amounts keep the name order.
-    std::stable_sort(customers.begin(), customers.end(), [](const LineGroup& a, const LineGroup& b) {
-        if (a.amount.isNull() || b.amount.isNull())
-            return !a.amount.isNull() && b.amount.isNull();
-        return a.amount.number() > b.amount.number();
-    });
+    rankByAmount(customers);
     // A visit is a counted order: an order of a status that is not a sale is no visit either.
     const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
     Statement lastVisit = m_db.prepare(

@@ -22,11 +22,11 @@ public:
     GridRows rows(const QDate& from, const QDate& to, const QDate& today);
     static constexpr GridColumn columns[] = {{u"Customer Name", 2800},
                                              {u"Mobile", 1800},
-                                             {u"Visits", 1000, Align::Center},
+                                             {u"Visits", 1000, Align::Center, Type::Figure},
                                              {u"T.Qty", 1000, Align::Center, Type::Number},
                                              {u"Bills Amt", 1500, Align::Center, Type::Amount},
                                              {u"Last Visit", 1500, Align::Center},
-                                             {u"Days", 800, Align::Center}};
+                                             {u"Days", 800, Align::Center, Type::Figure}};
 
 private:
     Database& m_db;

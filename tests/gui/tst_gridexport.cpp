@@ -346,7 +346,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, rows);
         QFETCH(int, earlierBytes);
-        test::SmallDisk disk(16 * 1024);
+        test::SmallDisk disk(qint64(16) * 1024);
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.why() + u"; the write-failure rows above cover the same checks"_qs));
         LynxGrid grid;
@@ -372,12 +372,14 @@ private slots:
         grid.AddColumn(u"Qty"_qs, 700, 6, LynxGrid::TypeNumber);
         grid.AddColumn(u"Value"_qs, 1000, 6); // amounts in a text column, as My Orders has them
         grid.AddColumn(u"Sales"_qs, 1000, 6, LynxGrid::TypeNumber);
+        // Counts without a total of their own (visits, days): numbers all the same, so a sheet adds them.
+        grid.AddColumn(u"Visits"_qs, 700, 5, LynxGrid::TypeText, QString(LynxGridModel::figureFormat));
         grid.AddColumn(u"Spare"_qs, 0);
-        const QList<QStringList> rows{{u"1"_qs, u"14-05-2026"_qs, u"007001"_qs, u"00123"_qs, u"=SUM(A1)"_qs,
-                                       u"+919812345678"_qs, u"3"_qs, u"640.50"_qs, u"640.50"_qs, u"x"_qs},
-                                      {u"2"_qs, u"01-02-2026"_qs, u"7002"_qs, u"A-7"_qs,
-                                       u"Zoë Müller, Jr."_qs, u"919812345678"_qs, u"1.5"_qs, u"-3.50"_qs,
-                                       u"0.00"_qs, u"y"_qs}};
+        const QList<QStringList> rows{
+            {u"1"_qs, u"14-05-2026"_qs, u"007001"_qs, u"00123"_qs, u"=SUM(A1)"_qs, u"+919812345678"_qs,
+             u"3"_qs, u"640.50"_qs, u"640.50"_qs, u"12"_qs, u"x"_qs},
+            {u"2"_qs, u"01-02-2026"_qs, u"7002"_qs, u"A-7"_qs, u"Zoë Müller, Jr."_qs, u"919812345678"_qs,
+             u"1.5"_qs, u"-3.50"_qs, u"0.00"_qs, u"3"_qs, u"y"_qs}};
         grid.setRedraw(false);
         for (const QStringList& row : rows) {
             const int r = grid.AddItem(row.first());
@@ -410,6 +412,10 @@ private slots:
                                                   {u"F1"_qs, text(u"Qty"_qs, true)},
                                                   {u"G1"_qs, text(u"Value"_qs, true)},
                                                   {u"H1"_qs, text(u"Sales"_qs, true)},
+                                                  {u"I1"_qs, text(u"Visits"_qs, true)},
+                                                  {u"I2"_qs, number(u"12"_qs, u"General"_qs)},
+                                                  {u"I3"_qs, number(u"3"_qs, u"General"_qs)},
+                                                  {u"I4"_qs, text(QString(), true)},
                                                   {u"A2"_qs, number(day1, u"dd-mm-yyyy"_qs)},
                                                   {u"B2"_qs, text(u"007001"_qs)},
                                                   {u"C2"_qs, text(u"00123"_qs)},

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -293,21 +294,21 @@ private slots:
 
     // The order list's kinds of column: a day, two texts, figures (one left-aligned: phone numbers), a
     // button. Wider than designed, the extra goes to the texts in proportion to their designed widths and
-    // the rest keep theirs; narrower, every column shrinks in proportion.
+    // the rest keep theirs; a little narrower, every column shrinks in proportion while its figures fit.
     void colForceFit_givesExtraWidthToTextColumns_data() {
         QTest::addColumn<double>("cellTwips");
         QTest::addColumn<QList<int>>("changed");
         QTest::addColumn<QList<int>>("textColumns");
-        QTest::newRow("wider") << 11100.0 << QList<int>{1, 2} << QList<int>{1, 2};
-        QTest::newRow("as designed") << 8600.0 << QList<int>{} << QList<int>{1, 2};
-        QTest::newRow("narrower") << 4300.0 << QList<int>{0, 1, 2, 3, 4, 5, 6} << QList<int>{1, 2};
+        QTest::newRow("wider") << 11300.0 << QList<int>{1, 2} << QList<int>{1, 2};
+        QTest::newRow("as designed") << 8800.0 << QList<int>{} << QList<int>{1, 2};
+        QTest::newRow("a little narrower") << 8500.0 << QList<int>{0, 1, 2, 3, 4, 5, 6} << QList<int>{1, 2};
     }
     void colForceFit_givesExtraWidthToTextColumns() {
         QFETCH(double, cellTwips);
         QFETCH(QList<int>, changed);
         QFETCH(QList<int>, textColumns);
         LynxGrid grid;
-        const QList<double> designed{1500, 1500, 1000, 700, 1200, 1800, 900};
+        const QList<double> designed{1500, 1500, 1000, 700, 1200, 2000, 900};
         grid.AddColumn(u"Date"_qs, designed[0]);
         grid.AddColumn(u"Name"_qs, designed[1]);
         grid.AddColumn(u"Address"_qs, designed[2]);
@@ -349,8 +350,53 @@ private slots:
         QCOMPARE(sections, grid.width() - 2 * grid.frameWidth());
     }
 
-    // Columns of figures designed a little short of their caption or their cells get what those need once
-    // the grid has the room, and their designed widths (in proportion) when it has not.
+    // Narrower than its columns' figures need, the grid never cuts a figure, a date or a total: the text
+    // columns give way (down to their captions; their cells elide with a tooltip) and past that the grid
+    // scrolls sideways.
+    void colForceFit_narrow_figuresAndTotalsWholeTextsGiveWayThenScroll_data() {
+        QTest::addColumn<double>("cellTwips");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("texts give way") << 6000.0 << false;
+        QTest::newRow("scrolls sideways") << 3000.0 << true;
+    }
+    void colForceFit_narrow_figuresAndTotalsWholeTextsGiveWayThenScroll() {
+        QFETCH(double, cellTwips);
+        QFETCH(bool, scrolls);
+        LynxGrid grid;
+        grid.setTotalsLine(true);
+        grid.AddColumn(u"Customer Name"_qs, 2800);
+        grid.AddColumn(u"Mobile"_qs, 1000);
+        grid.AddColumn(u"Qty"_qs, 500, LynxGrid::AlignCenter, LynxGrid::TypeNumber);
+        grid.AddColumn(u"Sales"_qs, 700, LynxGrid::AlignRight, LynxGrid::TypeNumber, u"0.00"_qs);
+        grid.setRedraw(true);
+        for (int r = 0; r < 300; ++r)
+            grid.addRow(QStringList{u"A customer with a long name %1"_qs.arg(r), u"98%1"_qs.arg(10000000 + r),
+                                    QString::number(1000 + r), u"%1.25"_qs.arg(100000 + r)});
+        // The widest figure far down the list, past the rows a fit looks at.
+        grid.addRow(QStringList{u"Last"_qs, u"9812345678"_qs, u"7"_qs, u"7105632.50"_qs});
+        grid.resize(twips(cellTwips) + 2 * grid.frameWidth(), twips(3000));
+        grid.show();
+        grid.ColForceFit();
+        QVERIFY(grid.isTextColumn(0) && !grid.isTextColumn(1));
+        const QFontMetrics cells = grid.fontMetrics();
+        const QFontMetrics totals(grid.horizontalHeader()->font());
+        for (int c = 1; c < grid.ColumnCount(); ++c) {
+            const int room = grid.columnWidth(c) - 8;
+            for (int r = 0; r < grid.ItemCount(); ++r)
+                QVERIFY2(cells.horizontalAdvance(grid.CellText(r, c)) <= room,
+                         qPrintable(u"%1 in %2 px"_qs.arg(grid.CellText(r, c)).arg(room)));
+            QVERIFY2(totals.horizontalAdvance(grid.TotalText(c)) <= room,
+                     qPrintable(u"%1 in %2 px"_qs.arg(grid.TotalText(c)).arg(room)));
+        }
+        QVERIFY(grid.Column(0).width < 2800);
+        QVERIFY(grid.columnWidth(0) >=
+                QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(u"Customer Name"_qs));
+        QTest::qWait(5);
+        QCOMPARE(grid.horizontalScrollBar()->maximum() > 0, scrolls);
+    }
+
+    // Columns of figures designed a little short of their caption or their cells get what those need, and
+    // the text column gives way for them.
     void colForceFit_shortFigureColumns_fitCaptionAndCellsWhenThereIsRoom() {
         LynxGrid grid;
         grid.AddColumn(u"Item Name"_qs, 2500);
@@ -362,8 +408,9 @@ private slots:
         const int date = grid.fontMetrics().horizontalAdvance(u"14-05-2026"_qs);
         grid.resize(twips(3300) + 2 * grid.frameWidth(), twips(3000));
         grid.ColForceFit();
-        QVERIFY(qAbs(grid.Column(1).width - 400) < 1 / pixelsPerTwip());
-        QVERIFY(qAbs(grid.Column(2).width - 400) < 1 / pixelsPerTwip());
+        QVERIFY2(grid.columnWidth(1) >= caption + 4, qPrintable(QString::number(grid.columnWidth(1))));
+        QVERIFY2(grid.columnWidth(2) >= date + 8, qPrintable(QString::number(grid.columnWidth(2))));
+        QVERIFY(grid.Column(0).width < 2500);
         grid.resize(twips(3300) + 3 * (caption + date) + 2 * grid.frameWidth(), twips(3000));
         grid.ColForceFit();
         QVERIFY2(grid.columnWidth(1) >= caption + 4, qPrintable(QString::number(grid.columnWidth(1))));

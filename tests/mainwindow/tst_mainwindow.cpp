@@ -105,8 +105,22 @@ private slots:
         QCOMPARE(part<QLineEdit>(*window, "txtOrderAmt")->text(), u"150"_qs);
         QCOMPARE(part<QLineEdit>(*window, "txtCharges")->text(), u"0"_qs);
         QCOMPARE(window->lblTime->text(), u"02:05 PM"_qs);
-        QCOMPARE(window->Timer1->interval(), 60000);
+        // At 14:05:00 the clock's next turn is due with the next minute, just past 14:06:00.
+        QCOMPARE(window->Timer1->interval(), 60050);
         QVERIFY(window->Timer1->isActive());
+    }
+
+    void clockTick_dueJustPastTheNextMinute_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("due");
+        QTest::newRow("on the minute") << QTime(14, 5) << 60050;
+        QTest::newRow("mid-minute") << QTime(14, 5, 30, 250) << 29800;
+        QTest::newRow("just before the minute") << QTime(23, 59, 59, 990) << 60;
+    }
+    void clockTick_dueJustPastTheNextMinute() {
+        QFETCH(QTime, time);
+        QFETCH(int, due);
+        QCOMPARE(Clock::msecsToNextMinute(QDateTime(QDate(2026, 5, 14), time)), due);
     }
 
     void clock_data() {
@@ -175,7 +189,8 @@ private slots:
             QCOMPARE(grid->ItemCount(), 0);
             QVERIFY(grid->ColumnCount() > 0);
             // Sent to the back: the side bar and the date bar cover its strips.
-            QVERIFY(window->canvas()->children().indexOf(panel) < window->canvas()->children().indexOf(window->Frame3));
+            QVERIFY(window->canvas()->children().indexOf(panel) <
+                    window->canvas()->children().indexOf(window->Frame3));
         }
     }
 

@@ -229,21 +229,28 @@ private slots:
 
     // Every day keeps its label, whole and readable: side by side while they fit, then upright, and past
     // what the view holds the chart scrolls sideways to them.
-    void everyDay_hasItsLabel_data() {
+    void days_labelledWholeWithoutScrolling_data() {
         QTest::addColumn<int>("days");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("everyDay");
         QTest::addColumn<bool>("upright");
-        QTest::addColumn<bool>("scrolls");
-        QTest::newRow("a week") << 7 << QSize(1000, 700) << false << false;
-        QTest::newRow("a month, wide window") << 31 << QSize(1700, 800) << true << false;
-        QTest::newRow("a month, small window") << 31 << QSize(800, 600) << true << true;
-        QTest::newRow("a quarter (lines)") << 92 << QSize(1000, 700) << true << true;
+        QTest::addColumn<QString>("firstLabel");
+        QTest::newRow("a week") << 7 << QSize(1000, 700) << true << false << s(u"30-Jan");
+        QTest::newRow("a month, wide window") << 31 << QSize(1700, 800) << true << true << s(u"30-Jan");
+        QTest::newRow("a month, small window") << 31 << QSize(800, 600) << false << true << s(u"30-Jan");
+        QTest::newRow("a quarter (lines), by week")
+            << 92 << QSize(1000, 700) << false << true << s(u"01-Feb");
+        QTest::newRow("two years (lines), by month")
+            << 730 << QSize(1000, 700) << false << true << s(u"Mar-21");
     }
-    void everyDay_hasItsLabel() {
+    // The days are labelled, whole and clear of each other, every day while they fit and fewer (every
+    // second or third day, weekly, monthly) as the range grows; the chart never scrolls sideways.
+    void days_labelledWholeWithoutScrolling() {
         QFETCH(int, days);
         QFETCH(QSize, size);
+        QFETCH(bool, everyDay);
         QFETCH(bool, upright);
-        QFETCH(bool, scrolls);
+        QFETCH(QString, firstLabel);
         PerformanceCharts charts;
         charts.resize(size);
         charts.QWidget::show();
@@ -255,14 +262,14 @@ private slots:
         auto* axis = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY(axis);
         const QStringList labels = axis->categoriesLabels();
-        QCOMPARE(labels.size(), days);
-        QCOMPARE(labels.first(), s(u"30-Jan"));
-        QCOMPARE(labels.last(), p.to.toString(s(u"dd-MMM")));
+        QCOMPARE(labels.size() == days, everyDay);
+        QVERIFY(labels.size() >= 4);
+        QCOMPARE(labels.first(), firstLabel);
         QCOMPARE(axis->labelsAngle() != 0, upright);
-        QCOMPARE(chart->horizontalScrollBar()->maximum() > 0, scrolls);
+        QCOMPARE(chart->horizontalScrollBar()->maximum(), 0);
         const QStringList problems = labelProblems(chart, labels, Qt::Horizontal);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(s(u"; "))));
-        QCOMPARE(chart->fullNameOf(labels.at(2)), s(u"01-02-2021"));
+        QVERIFY(!chart->fullNameOf(labels.at(1)).isEmpty());
     }
 
     // Ten groups and "Others", one of a long name: each bar has its name beside it; the long one is cut
@@ -300,6 +307,43 @@ private slots:
             QApplication::sendEvent(chart->viewport(), &help);
             QCOMPARE(QToolTip::text(), longName);
             QToolTip::hideText();
+        }
+    }
+
+    void valueAxes_everyLabelWhole_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("ten thousands, small") << 400.0 << QSize(800, 520);
+        QTest::newRow("hundred thousands, small") << 6000.0 << QSize(800, 520);
+        QTest::newRow("millions, wide") << 90000.0 << QSize(1500, 700);
+    }
+    // Large amounts: every label of every value axis drawn whole (read "1000…" an owner takes 10000.00
+    // for a tenth of it) and clear of its neighbours.
+    void valueAxes_everyLabelWhole() {
+        QFETCH(double, scale);
+        QFETCH(QSize, size);
+        PerformanceCharts charts;
+        charts.resize(size);
+        charts.QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(&charts));
+        charts.show(sample(7, true, QDate(2021, 1, 30), scale));
+        settle();
+        for (const auto which : {PerformanceCharts::SalesPerDay, PerformanceCharts::SalesByGroup,
+                                 PerformanceCharts::TopItems, PerformanceCharts::BillsPerWeekday}) {
+            PerformanceChart* chart = charts.chart(which);
+            for (QAbstractAxis* one : chart->chart()->axes()) {
+                auto* axis = qobject_cast<QValueAxis*>(one);
+                if (!axis || qobject_cast<QCategoryAxis*>(one))
+                    continue;
+                QStringList labels;
+                for (double v = axis->min(); v <= axis->max() + axis->tickInterval() / 2;
+                     v += axis->tickInterval())
+                    labels << QString::asprintf(qPrintable(axis->labelFormat()), v);
+                QVERIFY(labels.size() >= 2);
+                const QStringList problems = labelProblems(chart, labels, axis->orientation());
+                QVERIFY2(problems.isEmpty(),
+                         qPrintable(chart->chart()->title() + s(u": ") + problems.join(s(u"; "))));
+            }
         }
     }
 
@@ -404,9 +448,13 @@ private slots:
         }
         auto* axis = qobject_cast<QCategoryAxis*>(
             shown.chart(PerformanceCharts::SalesPerDay)->chart()->axes(Qt::Horizontal).value(0));
-        QVERIFY(axis);
-        QCOMPARE(axis->categoriesLabels().first(), next.from.toString(s(u"dd-MMM")));
-        QCOMPARE(axis->count(), days);
+        auto* freshAxis = qobject_cast<QCategoryAxis*>(
+            fresh.chart(PerformanceCharts::SalesPerDay)->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis && freshAxis);
+        QCOMPARE(axis->categoriesLabels(), freshAxis->categoriesLabels());
+        for (const QString& label : axis->categoriesLabels())
+            QCOMPARE(axis->endValue(label), freshAxis->endValue(label));
+        QCOMPARE(axis->max(), double(days) - 0.5);
     }
 
     void noSales_axesStayAndEveryChartSaysSo() {

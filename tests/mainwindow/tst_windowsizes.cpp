@@ -1,6 +1,8 @@
+#include "../views/OrderLines.h"
 #include "SignedInWindow.h"
 #include "mainwindow/GridFill.h"
 #include "mainwindow/frmAccounts.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/LynxGrid.h"
 
@@ -99,6 +101,61 @@ QStringList unreachable(const frmAccounts& window) {
     return out;
 }
 
+// Figure, date and totals cells whose text is wider than the cell leaves it (the cells' inner margins are 4
+// pixels a side): the owner would read them cut. `checked` counts the cells looked at.
+QStringList cutFigures(const LynxGrid& grid, int& checked) {
+    QStringList cut;
+    const QHeaderView* header = grid.horizontalHeader();
+    const QFontMetrics cells(grid.font());
+    const QFontMetrics totals(header->font());
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        if (header->isSectionHidden(c) || header->sectionSize(c) < 2 || grid.isTextColumn(c) ||
+            grid.Column(c).dataType == LynxGrid::TypeButton)
+            continue;
+        const int room = header->sectionSize(c) - 8;
+        for (int r = 0; r < grid.ItemCount(); ++r) {
+            const QString text = grid.CellText(r, c);
+            ++checked;
+            if (cells.horizontalAdvance(text) > room)
+                cut << u"%1 row %2 column \"%3\": \"%4\" %5 of %6 px"_s.arg(grid.objectName())
+                           .arg(r)
+                           .arg(grid.Column(c).caption, text)
+                           .arg(cells.horizontalAdvance(text))
+                           .arg(room);
+        }
+        const QString total = grid.TotalsLine() ? grid.TotalText(c) : QString();
+        ++checked;
+        if (totals.horizontalAdvance(total) > room)
+            cut << u"%1 total \"%2\": \"%3\" %4 of %5 px"_s
+                       .arg(grid.objectName(), grid.Column(c).caption, total)
+                       .arg(totals.horizontalAdvance(total))
+                       .arg(room);
+    }
+    return cut;
+}
+
+// A month of a busy store: long names, amounts in the hundred thousands a line and millions a group.
+QList<test::OrderLine> busyMonth() {
+    QList<test::OrderLine> lines;
+    const QStringList statuses{u"Delivered"_s, u"Pending"_s, u"Cancelled (not collected)"_s};
+    for (int i = 0; i < 1500; ++i) {
+        const int customer = i % 60;
+        lines.append(test::OrderLine{.date = QDate(2026, 5, 14).addDays(-(i % 30)),
+                                     .vchNo = 100000 + i / 3,
+                                     .name = u"Customer with a long family name %1"_s.arg(customer),
+                                     .item = u"Item of the house range %1"_s.arg(i % 25),
+                                     .group = u"Household and kitchen %1"_s.arg(i % 4),
+                                     .qty = 1234.5 + (i % 7),
+                                     .amount = 98765.43 + 1000.5 * (i % 11),
+                                     .mobile = u"98%1"_s.arg(10000000 + customer * 7919),
+                                     .status = statuses.at(i % 3),
+                                     .address = u"Flat %1, a road with a long name near the market"_s.arg(i),
+                                     .city = u"Northtown"_s,
+                                     .remarks = u"Leave at the door"_s});
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestWindowSizes : public QObject {
@@ -147,6 +204,51 @@ private slots:
         // Below the designed size the window scrolls to its right and bottom edges.
         const bool narrow = viewport.width() < canvas->minimumWidth();
         QCOMPARE(window->scrollArea()->horizontalScrollBar()->maximum() > 0, narrow);
+    }
+
+    // The most common laptop screen shows the designed layout whole, without a scroll bar.
+    void screen1366x768_noScrollBar() {
+        auto window = m.openWindow();
+        if (window->devicePixelRatioF() != 1)
+            QSKIP("a screen of 1366x768 pixels at scale 1");
+        window->resize(1366, 768);
+        QTest::qWait(20);
+        for (const int entry : {0, 1, 9, 10, 11}) {
+            QTest::mouseClick(window->cmdSideBar[entry], Qt::LeftButton);
+            QTest::qWait(5);
+            QCOMPARE(window->scrollArea()->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(window->scrollArea()->verticalScrollBar()->maximum(), 0);
+        }
+    }
+
+    void figuresAndTotals_wholeInEveryGrid_data() {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize size : {QSize(1280, 680), QSize(1366, 768), QSize(1920, 1080)})
+            QTest::newRow(qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height()))) << size;
+    }
+    // At each screen size, over a month of large figures: every figure, date and totals cell of every list
+    // is whole (text columns give way, or the list scrolls sideways).
+    void figuresAndTotals_wholeInEveryGrid() {
+        QFETCH(QSize, screen);
+        test::addLines(m.store->db(), busyMonth());
+        auto window = m.openWindow();
+        const qreal scale = window->devicePixelRatioF();
+        window->resize(QSize(int(screen.width() / scale), int(screen.height() / scale)));
+        window->dtpFromDate->setDate(QDate(2026, 4, 15));
+        QTest::qWait(20);
+        int checked = 0;
+        for (int entry = 0; entry < 13; ++entry) {
+            QTest::mouseClick(window->cmdSideBar[entry], Qt::LeftButton);
+            QTest::qWait(5);
+            for (const LynxGrid* grid : window->panelOf(entry)->findChildren<LynxGrid*>()) {
+                if (!isShown(grid))
+                    continue;
+                const QStringList cut = cutFigures(*grid, checked);
+                QVERIFY2(cut.isEmpty(), qPrintable(u"entry %1: "_s.arg(entry) + cut.mid(0, 5).join(u"; "_s)));
+            }
+        }
+        // The Dashboard's three lists, My Orders and the sales views at least.
+        QVERIFY2(checked > 5000, qPrintable(QString::number(checked)));
     }
 
     // Larger than designed, the grids and charts take the room; at the designed size all is as before.

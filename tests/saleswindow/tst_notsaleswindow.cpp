@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(sales->text(), u"70.10"_s);
         QCOMPARE(part<QLabel>(*window, "lblBills")->text(), u"2"_s);
         QCOMPARE(part<QLabel>(*window, "lblStock")->text(), u"5"_s);
-        QCOMPARE(column(*part<LynxGrid>(*window, "Grid0"), 0), (QStringList{u"Cy"_s, u"Ann"_s}));
+        QCOMPARE(column(*part<LynxGrid>(*window, "Grid0"), 0), (QStringList{u"Ann"_s, u"Cy"_s}));
         QCOMPARE(window->lblNotCounted->text().simplified(), u"Not counted: Cancelled"_s);
         QCOMPARE(window->lblNotCounted->toolTip(), u"Not counted: Cancelled"_s);
         QCOMPARE(NotSalesStatuses::load(m.store->db()).statuses(), QStringList{u"Cancelled"_s});

@@ -134,7 +134,7 @@ private slots:
 
         // Nothing downloaded yet: the Dashboard is empty and says so in its labels.
         QCOMPARE(part<LynxGrid>(*window, "Grid0")->ItemCount(), 0);
-        QCOMPARE(part<QLabel>(*window, "lblSales")->text(), u"0"_qs);
+        QCOMPARE(part<QLabel>(*window, "lblSales")->text(), u"0.00"_qs);
         QCOMPARE(part<QLabel>(*window, "lblStock")->text(), u"0"_qs);
         QCOMPARE(part<QLabel>(*window, "lblBills")->text(), u"0"_qs);
 

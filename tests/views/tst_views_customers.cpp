@@ -1,5 +1,6 @@
 #include "OrderLines.h"
 #include "TestDatabase.h"
+#include "views/DashboardView.h"
 #include "views/TopCustomersView.h"
 
 #include <QTest>
@@ -200,6 +201,50 @@ private slots:
         for (const QStringList& row : rows)
             names.append(row.first());
         QCOMPARE(names, (QStringList{s(u"Bela"), s(u"Chet"), s(u"Anil")}));
+    }
+
+    // Two customers who share a name but not a mobile number: each is a row of its own in both lists, the
+    // Dashboard's rows in the Top Customers list's order with its quantities and amounts.
+    void twoCustomersOfOneName_areTwoRowsRankedAlikeInDashboardAndTopCustomers() {
+        TestDatabase t;
+        addLines(t.db(), {{.date = day(2021, 1, 5),
+                           .vchNo = 1,
+                           .name = s(u"Ravi"),
+                           .qty = 9,
+                           .amount = 20,
+                           .mobile = s(u"9000000001")},
+                          {.date = day(2021, 1, 5),
+                           .vchNo = 2,
+                           .name = s(u"Ravi"),
+                           .qty = 1,
+                           .amount = 80.5,
+                           .mobile = s(u"9000000002")},
+                          {.date = day(2021, 1, 5),
+                           .vchNo = 3,
+                           .name = s(u"Mina"),
+                           .qty = 5,
+                           .amount = 50,
+                           .mobile = s(u"9000000003")},
+                          {.date = day(2021, 1, 5),
+                           .vchNo = 4,
+                           .name = s(u"Ravi"),
+                           .qty = 2,
+                           .amount = 10,
+                           .mobile = s(u"9000000002")}});
+        const GridRows top = TopCustomersView(t.db()).rows(day(2021, 1, 5), day(2021, 1, 5), day(2021, 1, 5));
+        QStringList topRows;
+        for (const QStringList& row : top)
+            topRows << QStringList{row.at(0), row.at(3), row.at(4)}.join(u':');
+        const QStringList expected{s(u"Ravi:3:90.50"), s(u"Mina:5:50.00"), s(u"Ravi:9:20.00")};
+        QCOMPARE(topRows, expected);
+        QCOMPARE(top.at(0).at(1), s(u"9000000002"));
+
+        const GridRows dashboard = DashboardView(t.db()).topCustomers(day(2021, 1, 5), day(2021, 1, 5));
+        QStringList dashboardRows;
+        for (const QStringList& row : dashboard)
+            dashboardRows << row.join(u':');
+        QCOMPARE(dashboardRows, expected);
+        QCOMPARE(DashboardView::salesText(dashboard), s(u"160.50"));
     }
 
     void noOrdersInRange_noRows() {

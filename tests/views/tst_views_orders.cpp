@@ -152,12 +152,12 @@ private slots:
             << day(2021, 1, 5) << day(2021, 1, 5) << QStringList{s(u"Asha:3:12.75"), s(u"Ravi:1:5.00")}
             << s(u"17.75") << s(u"4") << s(u"2");
         QTest::newRow("three days") << day(2021, 1, 4) << day(2021, 1, 6)
-                                    << QStringList{s(u"Asha:3:12.75"), s(u"Ravi:2:7.00"), s(u"Zoe:1:100.00")}
+                                    << QStringList{s(u"Zoe:1:100.00"), s(u"Asha:3:12.75"), s(u"Ravi:2:7.00")}
                                     << s(u"119.75") << s(u"6") << s(u"4");
         QTest::newRow("from after to matches nothing")
-            << day(2021, 1, 6) << day(2021, 1, 4) << QStringList{} << s(u"0") << s(u"0") << s(u"0");
+            << day(2021, 1, 6) << day(2021, 1, 4) << QStringList{} << s(u"0.00") << s(u"0") << s(u"0");
         QTest::newRow("range without orders")
-            << day(2022, 1, 1) << day(2022, 1, 31) << QStringList{} << s(u"0") << s(u"0") << s(u"0");
+            << day(2022, 1, 1) << day(2022, 1, 31) << QStringList{} << s(u"0.00") << s(u"0") << s(u"0");
     }
     void dashboard_range() {
         QFETCH(QDate, from);
@@ -218,7 +218,7 @@ private slots:
     void dashboard_amounts10_50And2_25_makeSales12_75() {
         const GridRows rows{{s(u"A"), s(u"1"), s(u"10.50")}, {s(u"B"), s(u"1"), s(u"2.25")}};
         QCOMPARE(DashboardView::salesText(rows), s(u"12.75"));
-        QCOMPARE(DashboardView::salesText({}), s(u"0"));
+        QCOMPARE(DashboardView::salesText({}), s(u"0.00"));
     }
 
     void dashboard_stockText_data() {

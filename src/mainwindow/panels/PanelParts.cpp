@@ -52,6 +52,7 @@ int typeOf(GridColumn::Type type) {
         return LynxGrid::TypeNumber;
     case GridColumn::Type::Button:
         return LynxGrid::TypeButton;
+    case GridColumn::Type::Figure:
     case GridColumn::Type::Text:
         break;
     }
@@ -63,7 +64,9 @@ int typeOf(GridColumn::Type type) {
 void addColumns(LynxGrid& grid, GridColumns columns) {
     for (const GridColumn& c : columns)
         grid.AddColumn(QString::fromUtf16(c.caption), c.width, alignmentOf(c.align), typeOf(c.type),
-                       c.type == GridColumn::Type::Amount ? QString(LynxGridModel::amountFormat) : QString(),
+                       c.type == GridColumn::Type::Amount   ? QString(LynxGridModel::amountFormat)
+                       : c.type == GridColumn::Type::Figure ? QString(LynxGridModel::figureFormat)
+                                                            : QString(),
                        QString(), 4, false, 0, c.visible);
 }
 

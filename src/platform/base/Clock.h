@@ -11,6 +11,9 @@ public:
     static QDateTime now();
     static QDate today() { return now().date(); }
     static void setForTests(std::optional<QDateTime> moment);
+    // Milliseconds from `at` to just past the start of the next minute, so that a clock shown in
+    // minutes turns when the minute does.
+    static int msecsToNextMinute(const QDateTime& at);
 };
 
 } // namespace orvane

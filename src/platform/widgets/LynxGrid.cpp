@@ -284,7 +284,8 @@ bool LynxGrid::isTextColumn(int column) const {
     const LynxGridColumn& c = Column(column);
     // Figures, dates and codes are centred or right-aligned in these lists; names, addresses and comments
     // read from the left.
-    if (!c.visible || c.dataType != TypeText || (c.alignment & 3) != 0)
+    if (!c.visible || c.dataType != TypeText || (c.alignment & 3) != 0 ||
+        c.format == LynxGridModel::figureFormat)
         return false;
     const int rows = std::min(m_model.shownItems(), sampledRows);
     bool anyCell = false;
@@ -298,6 +299,31 @@ bool LynxGrid::isTextColumn(int column) const {
     }
     // Before the first fill a left-aligned text column counts as text.
     return !anyCell;
+}
+
+int LynxGrid::neededPixels(int column) const {
+    // The cells' inner margins are 4 pixels a side, plus a little for the grid line.
+    const LynxGridColumn& c = Column(column);
+    const QFontMetrics captions(horizontalHeader()->font());
+    int widest = captions.horizontalAdvance(c.caption);
+    if (!isTextColumn(column)) {
+        const QFontMetrics cells = fontMetrics();
+        const int rows = std::min(m_model.shownItems(), sampledRows);
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, cells.horizontalAdvance(m_model.cellText(r, column)));
+        // The longest cell among every row, not only those sampled; a figure as wide as its length in
+        // the widest digit, as another figure of that length may be.
+        const QString longest = m_model.longestCell(column);
+        widest = std::max(widest, cells.horizontalAdvance(longest));
+        if (isFigure(longest))
+            widest = std::max(widest, cells.horizontalAdvance(QString(longest.size(), u'0')));
+        if (m_model.totalsLine()) {
+            const QString total = m_model.totalText(column);
+            widest = std::max({widest, captions.horizontalAdvance(total),
+                               captions.horizontalAdvance(QString(total.size(), u'0'))});
+        }
+    }
+    return widest + 10;
 }
 
 void LynxGrid::ColForceFit() {
@@ -330,43 +356,54 @@ void LynxGrid::ColForceFit() {
         applyColumnWidths();
         return;
     }
-    // Wider than designed, a column of figures is still given what its caption and its figures need (the
-    // cells' inner margins are 4 pixels a side), so a designed width a little short of them, in a font a
-    // little wider than the designer's, cuts neither when the room is there.
-    const QFontMetrics captions(horizontalHeader()->font());
-    const QFontMetrics cells = fontMetrics();
-    const int rows = std::min(m_model.shownItems(), sampledRows);
-    const auto needs = [&](int column) {
-        int widest = captions.horizontalAdvance(Column(column).caption);
-        if (Column(column).dataType != TypeButton) {
-            for (int r = 0; r < rows; ++r)
-                widest = std::max(widest, cells.horizontalAdvance(m_model.cellText(r, column)));
-            if (m_model.totalsLine())
-                widest = std::max(widest, captions.horizontalAdvance(m_model.totalText(column)));
-        }
-        return (widest + 10) / pixelsPerTwip();
-    };
-    std::vector<double> kept(size_t(ColumnCount()), 0);
+    // What no fit goes below: a figure, date or totals cell whole (its widest cell, the totals line
+    // included), a text column its caption. A column designed hidden (width 0) stays so.
+    std::vector<double> least(size_t(ColumnCount()), 0);
     double keptWidth = 0;
     for (int i = 0; i < ColumnCount(); ++i) {
         const LynxGridColumn& column = Column(i);
-        if (!column.visible || column.userSized || text[size_t(i)])
+        if (!column.visible || column.userSized || column.designedWidth <= 0)
             continue;
-        kept[size_t(i)] = column.designedWidth > 0 ? std::max(column.designedWidth, needs(i)) : 0;
-        keptWidth += kept[size_t(i)];
+        least[size_t(i)] = neededPixels(i) / pixelsPerTwip();
+        if (!text[size_t(i)])
+            keptWidth += std::max(column.designedWidth, least[size_t(i)]);
     }
+    // Wider than designed, the extra goes to the text columns; figures keep their designed width or
+    // what they need.
     const bool toText = textDesigned > 0 && room >= keptWidth + textDesigned;
-    // Otherwise (narrower, or no text to take the room) every column in proportion.
-    const double factor = std::max(0.0, room) / designed;
+    // Otherwise every column in proportion to its designed width, but none below its least: the text
+    // columns give way (elided, with their tooltip) before a figure is cut, and when even the least widths
+    // do not fit, the grid scrolls sideways.
+    const auto widthAt = [&](int i, double factor) {
+        const LynxGridColumn& column = Column(i);
+        return std::max(column.designedWidth * factor, least[size_t(i)]);
+    };
+    const auto totalAt = [&](double factor) {
+        double sum = 0;
+        for (int i = 0; i < ColumnCount(); ++i)
+            if (Column(i).visible && !Column(i).userSized)
+                sum += widthAt(i, factor);
+        return sum;
+    };
+    double factor = 0;
+    if (!toText && totalAt(0) < room) {
+        double low = 0;
+        double high = std::max(1.0, room / designed);
+        for (int step = 0; step < 40; ++step) {
+            const double middle = (low + high) / 2;
+            (totalAt(middle) <= room ? low : high) = middle;
+        }
+        factor = low;
+    }
     const double textFactor = toText ? (room - keptWidth) / textDesigned : 0;
     for (int i = 0; i < ColumnCount(); ++i) {
         const LynxGridColumn& column = Column(i);
         if (!column.visible || column.userSized)
             continue;
         const size_t at = size_t(i);
-        m_model.setColumnWidth(i, !toText         ? column.designedWidth * factor
+        m_model.setColumnWidth(i, !toText         ? widthAt(i, factor)
                                   : text[at] != 0 ? column.designedWidth * textFactor
-                                                  : kept[at]);
+                                                  : std::max(column.designedWidth, least[at]));
     }
     applyColumnWidths();
 }

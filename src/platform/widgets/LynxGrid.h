@@ -60,8 +60,10 @@ public:
     bool Redraw() const { return m_redraw; }
     void Refresh();
     // Fits the columns to the grid's width. Narrower than designed, every shown column shrinks in
-    // proportion; wider, the extra goes to the text columns (in proportion to their designed widths) and
-    // columns of figures, dates and buttons keep theirs. A column sized by dragging its caption's edge keeps
+    // proportion, but a column of figures, dates or buttons never below its widest cell and its total, and a
+    // text column never below its caption (its cells elide, with a tooltip); when even that does not fit,
+    // the grid scrolls sideways. Wider, the extra goes to the text columns (in proportion to their designed
+    // widths) and the other columns keep theirs. A column sized by dragging its caption's edge keeps
     // that width until the next fill (Clear).
     void ColForceFit();
     // True for a shown, left-aligned text column whose loaded cells are not all figures or dates: the
@@ -161,6 +163,9 @@ private:
     int resolveRow(int row) const;
     bool isButtonCell(const QModelIndex& index) const;
     void applyColumnWidths();
+    // Pixels a column needs so that no figure is cut: its caption, and for a column of figures, dates or
+    // codes also its widest cell and its total.
+    int neededPixels(int column) const;
     void applyRowLayout();
     double cellAreaPixels() const;
 

@@ -78,6 +78,8 @@ int LynxGridModel::addColumn(const LynxGridColumn& column) {
     m_columns.append(column);
     m_columns.last().total = 0;
     m_values.resize(m_columns.size());
+    m_longestRow.resize(size_t(m_columns.size()), -1);
+    m_longestLength.resize(size_t(m_columns.size()), -1);
     if (column.dataType == TypeNumber)
         m_values.back().assign(size_t(itemCount()), 0.0);
     endInsertColumns();
@@ -126,6 +128,9 @@ template <typename Cells> int LynxGridModel::addCells(const Cells& cells, std::s
         m_values[size_t(i)].push_back(value);
         m_columns[i].total += value;
     }
+    const qsizetype stored = m_rows.rowCount();
+    for (qsizetype i = 0; i < maxCells && i < qsizetype(cells.size()); ++i)
+        noteLength(int(i), stored, cells[size_t(i)].size());
     if (!m_live)
         return static_cast<int>(m_rows.appendRow(cells, maxCells));
     const int row = itemCount();
@@ -170,6 +175,7 @@ QStringList LynxGridModel::rowTexts(int row) const {
 void LynxGridModel::setCellText(int row, int column, const QString& text) {
     const int stored = viewRowToStored(row);
     m_rows.setCell(stored, column, text);
+    noteLength(column, stored, text.size());
     double change = 0;
     if (m_columns[column].dataType == TypeNumber) {
         double& value = m_values[size_t(column)][size_t(stored)];
@@ -201,7 +207,21 @@ void LynxGridModel::clear() {
         column.total = 0;
     for (std::vector<double>& values : m_values)
         values.clear();
+    std::fill(m_longestRow.begin(), m_longestRow.end(), -1);
+    std::fill(m_longestLength.begin(), m_longestLength.end(), -1);
     endResetModel();
+}
+
+void LynxGridModel::noteLength(int column, qsizetype storedRow, qsizetype length) {
+    if (length <= m_longestLength[size_t(column)])
+        return;
+    m_longestLength[size_t(column)] = length;
+    m_longestRow[size_t(column)] = storedRow;
+}
+
+QString LynxGridModel::longestCell(int column) const {
+    const qsizetype row = m_longestRow.at(size_t(column));
+    return row >= 0 && row < m_rows.rowCount() ? m_rows.cell(row, column) : QString();
 }
 
 double LynxGridModel::columnTotal(int column) const {

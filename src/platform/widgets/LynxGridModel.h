@@ -31,6 +31,8 @@ public:
     static constexpr int TypeButton = 6;
     // The format of a column of amounts: its totals line is written "0.00" like its cells.
     static constexpr QLatin1StringView amountFormat{"0.00"};
+    // The format of a column of figures without a total (visits, days): numbers to a spreadsheet.
+    static constexpr QLatin1StringView figureFormat{"0"};
     // Marks the totals line for the delegate and the header.
     static constexpr int TotalsRole = Qt::UserRole + 1;
     static constexpr int ButtonRole = Qt::UserRole + 2;
@@ -64,6 +66,9 @@ public:
     void setCellText(int row, int column, const QString& text);
     void clear();
     QString totalText(int column) const;
+    // The longest text a column's stored rows hold (the first of that length), for sizing the column
+    // without reading every row.
+    QString longestCell(int column) const;
 
     // Shows only the rows whose shown cells contain text, ignoring case and accents; an empty text shows
     // every row. A text that extends the previous one searches only the rows already found.
@@ -102,6 +107,7 @@ private:
     void dropSort();
     void storedRowsChanged();
     double columnTotal(int column) const;
+    void noteLength(int column, qsizetype storedRow, qsizetype length);
     template <typename Cells> int addCells(const Cells& cells, std::span<const double> exact = {});
 
     QList<LynxGridColumn> m_columns;
@@ -112,6 +118,9 @@ private:
     // Per column, the number of each stored row's cell (number columns only; others stay empty).
     std::vector<std::vector<double>> m_values;
     std::vector<int> m_order; // stored rows in view order while sorted
+    // Per column, the stored row of its longest cell and that cell's length (-1: no cell yet).
+    std::vector<qsizetype> m_longestRow;
+    std::vector<qsizetype> m_longestLength;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_findText;

@@ -107,7 +107,8 @@ QList<SheetCell> sheetCells(const LynxGrid& grid, const QList<int>& columns) {
     QList<SheetCell> kinds;
     const int rows = grid.ItemCount();
     for (const int column : columns) {
-        const bool declaredNumber = grid.Column(column).dataType == LynxGrid::TypeNumber;
+        const bool declaredNumber = grid.Column(column).dataType == LynxGrid::TypeNumber ||
+                                    grid.Column(column).format == LynxGridModel::figureFormat;
         QList<SheetCell> candidates{SheetCell::Date, SheetCell::Amount};
         if (declaredNumber)
             candidates.append(SheetCell::Number);
