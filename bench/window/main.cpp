@@ -209,22 +209,27 @@ void measure(Report& report, qint64 lines, quint32 seed, int tries, const QStrin
         stallList << QString::number(s, 'f', 1);
     QStringList cancelList;
     for (qsizetype i = 0; i < cancels.size(); ++i)
-        cancelList << QStringLiteral("%1 (answered %2)")
-                          .arg(cancels[i], 0, 'f', 1)
-                          .arg(answers[i], 0, 'f', 1);
+        cancelList
+            << QStringLiteral("%1 (answered %2)").arg(cancels[i], 0, 'f', 1).arg(answers[i], 0, 'f', 1);
     report.add(QStringLiteral("whole download (median of %1)").arg(whole.size()), Report::ms(span));
     report.add(
         QStringLiteral("longest stall of the window's thread (median of %1 downloads)").arg(stalls.size()),
         Report::ms(stall), QString(), QStringLiteral("<= 100 ms: %1").arg(yesNo(stall <= 100)));
-    report.add(QStringLiteral("Escape to the window back (median of %1)").arg(cancels.size()),
-               Report::ms(cancel), QString(), QStringLiteral("<= 200 ms: %1").arg(yesNo(cancel <= 200)));
-    report.note(QStringLiteral("Stalls, ms: %1. Cancels, ms: %2. Escapes after the commit: %3.")
-                    .arg(stallList.join(QStringLiteral(", ")), cancelList.join(QStringLiteral(", ")))
-                    .arg(late));
+    report.add(
+        QStringLiteral("Escape to the window answering \"Cancelling...\" (median of %1)").arg(answers.size()),
+        Report::ms(answered), QString(), QStringLiteral("<= 200 ms: %1").arg(yesNo(answered <= 200)));
+    report.add(QStringLiteral("Escape to the outcome told, the earlier copy kept (median of %1)")
+                   .arg(cancels.size()),
+               Report::ms(cancel));
+    report.note(
+        QStringLiteral("Stalls, ms: %1. Cancels to the outcome, ms: %2. Escapes after the commit: %3.")
+            .arg(stallList.join(QStringLiteral(", ")), cancelList.join(QStringLiteral(", ")))
+            .arg(late));
     const QString size = lines >= 1000000 ? QStringLiteral("%1m").arg(lines / 1000000)
                                           : QStringLiteral("%1k").arg(lines / 1000);
     report.target(QStringLiteral("ui_longest_stall_") + size, stall, 100, stall <= 100);
-    report.target(QStringLiteral("cancel_latency_") + size, answered, 200, answers.size() > 0 && answered <= 200);
+    report.target(QStringLiteral("cancel_latency_") + size, answered, 200,
+                  answers.size() > 0 && answered <= 200);
 }
 
 } // namespace
