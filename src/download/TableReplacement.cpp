@@ -231,6 +231,9 @@ struct TableDownload::Pipeline {
     // Set by the reading thread before it closes `batches`; read once both threads have ended.
     JsonArrayStream::Outcome outcome = JsonArrayStream::Outcome::Unreadable;
     qsizetype records = 0;
+    // The reply's bytes handed over so far and whether that was all of it, for a full disk's message.
+    qint64 bytesFed = 0;
+    bool replyWhole = false;
     std::mutex errorMutex;
     std::exception_ptr error;
 
@@ -271,7 +274,7 @@ struct TableDownload::Pipeline {
     void rethrowIfFailed() {
         const std::lock_guard lock(errorMutex);
         if (error)
-            std::rethrow_exception(error);
+            std::rethrow_exception(namingTheRoom(error, {db.path(), plan.whatItHolds, bytesFed, replyWhole}));
     }
 
     // The reading thread.
@@ -398,6 +401,7 @@ void TableDownload::replyStarted(int status) {
 
 void TableDownload::replyData(const char* data, qsizetype size) {
     d->rethrowIfFailed();
+    d->bytesFed += size;
     // In pieces, so that a reply held whole in memory is never copied whole.
     for (qsizetype at = 0; at < size; at += kPieceBytes) {
         if (!d->pieces.push(d->pieceOf(data + at, std::min(kPieceBytes, size - at))))
@@ -421,6 +425,7 @@ void TableDownload::reportProgress() {
 DownloadResult TableDownload::finish() {
     if (!m_started)
         throw ServiceStatusError(0, d->plan.whatItHolds);
+    d->replyWhole = true;
     d->pieces.close();
     d->join();
     d->rethrowIfFailed();
