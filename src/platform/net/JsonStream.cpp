@@ -389,7 +389,7 @@ bool JsonArrayStream::Private::readElementsUntilBroken(size_t end) {
             return false;
         start = i + 1;
     }
-    return true;
+    return !quoted; // a backslash at the very end leaves its string open
 }
 
 // Before the array: one byte-order mark at the very start, then blanks, then "[" or anything else.
