@@ -441,7 +441,7 @@ private slots:
     // A download that fills a real disk names the folder, the room the reply needs and what is free, and
     // keeps the copy that was there.
     void fullDisk_messageNamesFolderAndRoom_andKeepsTheCopy() {
-        test::SmallDisk disk(384 * 1024);
+        test::SmallDisk disk(qint64(384) * 1024);
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.why()));
         const QString path = disk.filePath(u"Ferrow12.mdb"_qs);
@@ -453,7 +453,7 @@ private slots:
             OrdersDownload::store(*db, ok(reply));
             QFAIL("the full disk was not reported");
         } catch (const DbError& error) {
-            const QString message = error.description();
+            const QString& message = error.description();
             QCOMPARE(error.number() & 0xff, 13);
             const QString size =
                 QLocale::c().formattedDataSize(reply.size(), 1, QLocale::DataSizeTraditionalFormat);
