@@ -126,7 +126,8 @@ QList<MemberValue> memberValues() {
         {R"("\ud800")", "\"\xEF\xBF\xBD\""},
         {R"("\udc00")", "\"\xEF\xBF\xBD\""},
         {R"("\ud800x")", "\"\xEF\xBF\xBDx\""},
-        {R"("\ud800\u0041")", "\"\xEF\xBF\xBD" "A\""},
+        {R"("\ud800\u0041")", "\"\xEF\xBF\xBD"
+                              "A\""},
         {R"("\ud83dx\ud800\ud800")", "\"\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {R"("\ud83d\ude00\u00e9")", "\"\xF0\x9F\x98\x80\xC3\xA9\""},
         {R"("a,]\"}\\")", R"("a,]"}\")"},
@@ -301,8 +302,8 @@ private slots:
             << QByteArray(
                    R"([{"name":"\ud800"},{"name":"\udc00x"},{"name":"\ud800\u0041"},{"name":"\ud83d\ude00"}])")
             << int(Outcome::Array)
-            << QByteArray(
-                   "-|\"\xEF\xBF\xBD\";-|\"\xEF\xBF\xBDx\";-|\"\xEF\xBF\xBD" "A\";-|\"\xF0\x9F\x98\x80\"");
+            << QByteArray("-|\"\xEF\xBF\xBD\";-|\"\xEF\xBF\xBDx\";-|\"\xEF\xBF\xBD"
+                          "A\";-|\"\xF0\x9F\x98\x80\"");
         QTest::newRow("key with a lone surrogate is none of ours")
             << QByteArray(R"([{"q\ud800":1,"qty":2,"?":3}])") << int(Outcome::Array) << QByteArray("2|-");
         QTest::newRow("members in another order from record to record")
