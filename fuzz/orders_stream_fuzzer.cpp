@@ -272,14 +272,15 @@ Run readWhole(const QByteArray& text) {
     Run run;
     run.how = "ParseJson";
     const QByteArray unmarked = text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
-    if (unmarked == "null") {
+    if (IsJsonText(text) && unmarked.trimmed() == "null") {
         run.outcome = Outcome::Nothing;
         return run;
     }
     const std::optional<QJsonValue> parsed = ParseJson(text);
     if (!parsed || !(parsed->isArray() || parsed->isObject())) {
         check(!parsed, "ParseJson gave a value that is neither an array nor an object");
-        run.outcome = Outcome::Unreadable;
+        // Any other valid value (a number, true, a text) is no list either.
+        run.outcome = IsJsonText(text) ? Outcome::NotAnArray : Outcome::Unreadable;
         return run;
     }
     if (parsed->isObject()) {
@@ -433,15 +434,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (stream.records != whole.records)
             differ("the stream's records are not ParseJson's", stream, whole);
     } else {
-        // A refused text may have handed on the records of the batches read before its fault: those are
-        // the same on every reading, and a text that is no array hands on none.
-        const Run* longest = &runs[0];
-        for (const Run& run : runs)
-            if (run.records.size() > longest->records.size())
-                longest = &run;
+        // A refused text hands on its records up to its first fault, the same on every reading whatever
+        // the batches, and a text that is no array hands on none.
         for (const Run& run : runs) {
-            if (!isPrefix(run.records, longest->records))
-                differ("a refused text handed on different records", run, *longest);
+            if (run.records != runs[0].records)
+                differ("a refused text handed on different records", runs[0], run);
             if (whole.outcome != Outcome::Unreadable && !run.records.empty())
                 differ("a text that is no array handed on records", run, whole);
         }

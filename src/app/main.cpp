@@ -1,4 +1,5 @@
 #include "firstrun/FirstRunDialog.h"
+#include "firstrun/StartQuestions.h"
 #include "login/ReadyRowsAtStart.h"
 #include "login/frmLogin.h"
 #include "platform/widgets/MessageBox.h"
@@ -82,18 +83,20 @@ int main(int argc, char* argv[]) {
     }
 
     StartupResult store;
+    bool quitChosen = false;
     try {
-        // A file damaged past opening is offered for repair here; the damaged file is kept beside it.
-        store = openLocalStore(where, env,
-                               [](const QString& question) {
-                                   return MessageBox::ask(
-                                       nullptr, question, QCoreApplication::applicationName(),
-                                       QStringLiteral("Repair the local copy"), QStringLiteral("Quit"));
-                               },
-                               &keys);
+        // A file damaged past opening is offered for repair here; the damaged file is kept beside it. A lock
+        // that no panel here holds is the owner's to overrule.
+        store = openLocalStore(where, env, askRepairAtStart, &keys, [&quitChosen](const QString& question) {
+            quitChosen = !askOpenAnyway(question);
+            return !quitChosen;
+        });
     } catch (const SettingsError& error) {
         return fail(error.message());
     } catch (const AppError& error) {
+        // Quit after the lock's question needs no second box saying the same.
+        if (quitChosen)
+            return 1;
         return fail(error.description());
     }
 

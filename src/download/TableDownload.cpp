@@ -88,6 +88,9 @@ struct TableDownload::Pipeline {
     // Set by the reading thread before it closes `batches`; read once both threads have ended.
     JsonArrayStream::Outcome outcome = JsonArrayStream::Outcome::Unreadable;
     qsizetype records = 0;
+    // The reply's bytes handed over so far and whether that was all of it, for a full disk's message.
+    qint64 bytesFed = 0;
+    bool replyWhole = false;
     std::mutex errorMutex;
     std::exception_ptr error;
     // Whether the writing thread has begun its commit: from then on a Cancel no longer stops it.
@@ -187,7 +190,7 @@ struct TableDownload::Pipeline {
     void rethrowIfFailed() {
         const std::lock_guard lock(errorMutex);
         if (error)
-            std::rethrow_exception(error);
+            std::rethrow_exception(namingTheRoom(error, {db.path(), plan.whatItHolds, bytesFed, replyWhole}));
     }
 
     // The reading thread.
@@ -351,6 +354,7 @@ void TableDownload::replyStarted(int status) {
 
 void TableDownload::replyData(const char* data, qsizetype size) {
     d->rethrowIfFailed();
+    d->bytesFed += size;
     // In pieces, so that a reply held whole in memory is never copied whole.
     for (qsizetype at = 0; at < size; at += kPieceBytes) {
         if (!d->pieces.push(d->pieceOf(data + at, std::min(kPieceBytes, size - at))))
@@ -420,6 +424,7 @@ void TableDownload::waitForThreads(bool cancellable) {
 DownloadResult TableDownload::finish() {
     if (!m_started)
         throw ServiceStatusError(0, d->plan.whatItHolds);
+    d->replyWhole = true;
     d->pieces.close();
     waitForThreads(true);
     if (m_cancelled)

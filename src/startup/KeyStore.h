@@ -30,6 +30,8 @@ public:
     KeyStore(const KeyStore&) = delete;
     KeyStore& operator=(const KeyStore&) = delete;
 
+    const QString& service() const { return m_service; }
+
     // key: what the secret belongs to (the database file's path).
     virtual Answer read(const QString& key);
     virtual Answer write(const QString& key, const QString& secret);

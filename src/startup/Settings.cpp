@@ -44,11 +44,11 @@ bool isYes(const QString& value) {
 
 void require(const QString& value, const QString& key, const QString& file) {
     if (value.isEmpty())
-        throw SettingsError(QStringLiteral("The setting %1 is missing or empty. Set it in %2 or in the "
-                                           "environment variable ORVANE_%3.")
-                                .arg(key,
-                                     file.isEmpty() ? QStringLiteral("settings.ini beside the program") : file,
-                                     key.toUpper()));
+        throw SettingsError(
+            QStringLiteral("The setting %1 is missing or empty. Set it in %2 or in the "
+                           "environment variable ORVANE_%3.")
+                .arg(key, file.isEmpty() ? QStringLiteral("settings.ini beside the program") : file,
+                     key.toUpper()));
 }
 
 } // namespace
@@ -66,6 +66,9 @@ Settings Settings::read(const QString& iniPath, const QProcessEnvironment& env) 
     s.sourcePath = iniPath;
     s.serviceHost = pick(ini, env, QStringLiteral("ServiceHost"));
     s.dbPassword = pick(ini, env, QStringLiteral("DbPassword"));
+    s.dbPasswordSource = env.contains(QStringLiteral("ORVANE_DBPASSWORD"))
+                             ? QStringLiteral("the environment variable ORVANE_DBPASSWORD")
+                             : QStringLiteral("the DbPassword in ") + iniPath;
     s.fcmServerKey = pick(ini, env, QStringLiteral("FcmServerKey"));
     s.trustedCertificates = pick(ini, env, QStringLiteral("TrustedCertificates"));
     s.pushEndpoint = pick(ini, env, QStringLiteral("PushEndpoint"));

@@ -33,6 +33,9 @@ struct Settings {
     QString pushV1Endpoint;        // optional: base URL of the current push interface
     bool downloadAtSignIn = false; // DownloadAtSignIn: download the orders right after sign-in
     QString sourcePath;            // the settings file read, so that a message names the real file
+    // Where dbPassword came from, for messages: "the DbPassword in <settings file>", "the environment
+    // variable ORVANE_DBPASSWORD" or, once start-up took it from there, the keyring entry.
+    QString dbPasswordSource;
 
     static QString defaultPushEndpoint();
     static QString defaultPushV1Endpoint();

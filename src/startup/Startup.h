@@ -33,19 +33,33 @@ QString lockPathFor(const QString& databasePath);
 // question explains what is wrong and what a repair does; true to repair.
 using RepairQuestion = std::function<bool(const QString& question)>;
 
+// Asked when the lock file is held by no panel that this computer can see (one that names another
+// computer, or one that cannot be read): the question names the file, the computer and the time the lock
+// was taken; true to open anyway. Without it, or with false, start-up throws AlreadyOpenError.
+using OpenAnywayQuestion = std::function<bool(const QString& question)>;
+
+// Whether the lock file's content can be read, and why not (the reason, for the message). Tests that run
+// as root, who reads every file, stand in a reader that is refused as a user would be; an empty one puts
+// back the real one.
+using LockFileReader = std::function<bool(const QString& path, QString* why)>;
+void setLockFileReaderForTests(LockFileReader reader);
+
 // Loads the settings beside the executable, takes the lock beside the database file and opens the existing
-// database file in that folder. A lock file that names no running process, or whose content cannot be
-// read (empty after a crash or a full disk), is stale and taken over. Throws SettingsError,
+// database file in that folder. A lock file that names no running process, or that names none at all
+// (empty after a crash or a full disk), is stale and taken over; one that names another computer or cannot
+// be read is taken over when askOpenAnyway agrees. Throws SettingsError,
 // AlreadyOpenError or DbError; creates nothing but the lock file, unless askRepair agrees to repair a
 // damaged file (LocalCopyRepair::replaceUnreadable), which is then opened in its place.
 StartupResult openLocalStore(const QString& folder,
                              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                             const RepairQuestion& askRepair = {});
+                             const RepairQuestion& askRepair = {},
+                             const OpenAnywayQuestion& askOpenAnyway = {});
 
 // The same for the files where locate() found them. ServiceHost must be set; the database's key is
 // DbPassword (settings file or ORVANE_DBPASSWORD) when it is set, and only otherwise the entry of the
 // database file's path in the system keyring (keys; none: no keyring). Every message names the real paths.
 StartupResult openLocalStore(const AppLocations& where, const QProcessEnvironment& env,
-                             const RepairQuestion& askRepair, KeyStore* keys);
+                             const RepairQuestion& askRepair, KeyStore* keys,
+                             const OpenAnywayQuestion& askOpenAnyway = {});
 
 } // namespace orvane

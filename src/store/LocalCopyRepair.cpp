@@ -185,6 +185,26 @@ void swapInFreshCopy(const QString& path, const QString& damagedCopy, const QStr
     }
 }
 
+// The file's page size, part of its format (Database opens every file with it).
+constexpr qint64 kPageSize = 4096;
+
+void removeWithJournal(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// A copy of a cut-short file beside it, as long as its first page says: the missing pages read as damaged
+// ones, so the engine opens the copy and reading goes on past them.
+void writePaddedCopy(const QString& path, const QString& padded, qint64 namedPages) {
+    QFile::remove(padded);
+    if (!QFile::copy(path, padded) || !QFile(padded).resize(namedPages * kPageSize)) {
+        QFile::remove(padded);
+        throw DbError(13, QStringLiteral("The copy %1 of the damaged file could not be written (is the disk "
+                                         "full?); the damaged file is untouched.")
+                              .arg(padded));
+    }
+}
+
 } // namespace
 
 LocalCopyRepair::LocalCopyRepair(Database& db, QString password)
@@ -228,6 +248,38 @@ RepairResult LocalCopyRepair::replaceUnreadable(const QString& path, const QStri
     refuseTakenNames(result.damagedCopyPath, freshPath);
     writeFreshCopy(freshPath, password, path, {}, {});
     swapInFreshCopy(path, result.damagedCopyPath, freshPath);
+    result.rowsLost = true;
+    return result;
+}
+
+RepairResult LocalCopyRepair::replaceCutShort(const QString& path, const QString& password, qint64 namedPages,
+                                              const QDateTime& now) {
+    RepairResult result;
+    result.damagedCopyPath = damagedCopyPath(path, now);
+    const QString freshPath = freshCopyPath(path, now);
+    refuseTakenNames(result.damagedCopyPath, freshPath);
+
+    const QString padded = path + QStringLiteral(".pages-") + stamp(now);
+    writePaddedCopy(path, padded, namedPages);
+    ReadableRows rack;
+    ReadableRows login;
+    try {
+        std::unique_ptr<Database> db = Database::open(padded, password, Database::OpenMode::Existing);
+        rack = readRows(*db, QStringLiteral("Rack"));
+        login = readRows(*db, QStringLiteral("Login"));
+    } catch (const DbError&) {
+        // The missing pages held the list of tables: nothing can be read, as in a file that cannot open.
+        rack = ReadableRows{};
+        login = ReadableRows{};
+        rack.lost = true;
+    }
+    removeWithJournal(padded);
+
+    writeFreshCopy(freshPath, password, path, rack, login);
+    swapInFreshCopy(path, result.damagedCopyPath, freshPath);
+    result.rackRows = int(rack.rows.size());
+    result.loginRows = int(login.rows.size());
+    // Whatever the missing pages held is gone, whether or not reading met them.
     result.rowsLost = true;
     return result;
 }

@@ -33,6 +33,13 @@ public:
     // be copied over. Throws DbError as run() does; on failure the file is where it was.
     static RepairResult replaceUnreadable(const QString& path, const QString& password, const QDateTime& now);
 
+    // For a file cut short (fewer pages than its first page names): the pages it has are read through a
+    // copy beside it, padded to its full length with pages that read as damaged, and the notification
+    // history and the last sign-in time are carried over from them as run() carries them; the padded copy
+    // is removed. Throws DbError as run() does; on failure the file is where it was.
+    static RepairResult replaceCutShort(const QString& path, const QString& password, qint64 namedPages,
+                                        const QDateTime& now);
+
     // The name the damaged file is kept under.
     static QString damagedCopyPath(const QString& path, const QDateTime& now);
 

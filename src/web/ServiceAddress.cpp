@@ -18,9 +18,6 @@ ServiceAddress::ServiceAddress(const Settings& settings)
 QByteArray ServiceAddress::secure(const QByteArray& pathAndQuery) const {
     return "https://" + m_host + pathAndQuery;
 }
-QByteArray ServiceAddress::plain(const QByteArray& pathAndQuery) const {
-    return "http://" + m_host + pathAndQuery;
-}
 
 QByteArray ServiceAddress::signIn(const QString& appId, const QString& password) const {
     return secure("/order/testapi/orvane.php?type=getappidlogin&companyid=" + percentEncode(appId) +
@@ -52,12 +49,12 @@ QByteArray ServiceAddress::switchGroup(const QString& userId, const QString& gro
 
 QByteArray ServiceAddress::minimumOrderAmount(const QString& companyId, const QString& amount) const {
     const QByteArray id = percentEncode(companyId);
-    return plain("/order/" + id + "/delorder.php?companyid=" + id + "&orderamt=" + percentEncode(amount));
+    return secure("/order/" + id + "/delorder.php?companyid=" + id + "&orderamt=" + percentEncode(amount));
 }
 
 QByteArray ServiceAddress::deliveryCharges(const QString& companyId, const QString& amount) const {
     const QByteArray id = percentEncode(companyId);
-    return plain("/order/" + id + "/delorder.php?companyid=" + id + "&charges=" + percentEncode(amount));
+    return secure("/order/" + id + "/delorder.php?companyid=" + id + "&charges=" + percentEncode(amount));
 }
 
 QByteArray ServiceAddress::push() const {

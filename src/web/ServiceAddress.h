@@ -22,7 +22,8 @@ public:
     QByteArray allItemGroups(const QString& idText) const;
     QByteArray switchItem(const QString& userId, const QString& itemId) const;
     QByteArray switchGroup(const QString& userId, const QString& groupId) const;
-    // These two go over plain "http://", as the service expects them there.
+    // Over HTTPS like the rest: in clear anyone on the path could read or change an amount, or fake its
+    // acceptance.
     QByteArray minimumOrderAmount(const QString& companyId, const QString& amount) const;
     QByteArray deliveryCharges(const QString& companyId, const QString& amount) const;
     // The push service's send address (the PushEndpoint setting).
@@ -30,7 +31,6 @@ public:
 
 private:
     QByteArray secure(const QByteArray& pathAndQuery) const;
-    QByteArray plain(const QByteArray& pathAndQuery) const;
 
     QByteArray m_host;
     QByteArray m_push;

@@ -1,12 +1,15 @@
+#include "SmallDisk.h"
 #include "TestDatabase.h"
 #include "download/DownloadErrors.h"
 #include "download/ItemGroupsDownload.h"
 #include "download/ItemsDownload.h"
 #include "download/OrdersDownload.h"
 #include "platform/db/Database.h"
+#include "store/Schema.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTest>
 
 Q_DECLARE_METATYPE(orvane::HttpReply)
@@ -143,6 +146,18 @@ private slots:
             << QVariant(QDate(2021, 1, 5));
         QTest::newRow("entrydate as a day number")
             << QByteArray(R"("entrydate":44201)") << s(u"Date") << QVariant(QDate(2021, 1, 5));
+        QTest::newRow("largest double as a number is kept")
+            << QByteArray(R"("qty":1.7976931348623157e308,"saleprice":"1")") << s(u"Qty")
+            << QVariant(1.7976931348623157e308);
+        QTest::newRow("largest double as a text is kept")
+            << QByteArray(R"("qty":"1.7976931348623157e308","saleprice":"1")") << s(u"Qty")
+            << QVariant(1.7976931348623157e308);
+        QTest::newRow("largest double as a number gives the same amount")
+            << QByteArray(R"("qty":1.7976931348623157e308,"saleprice":"1")") << s(u"BasicAmount")
+            << QVariant(1.7976931348623157e308);
+        QTest::newRow("lone surrogate escapes read as U+FFFD")
+            << QByteArray(R"("name":"\ud800 \udc00 \ud83dx \ud83d\ude00")") << s(u"FarmerName")
+            << QVariant(QString::fromUtf8("\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBDx \xF0\x9F\x98\x80"));
         QTest::newRow("entrydate dd-MM-yyyy")
             << QByteArray(R"("entrydate":"31-12-2020")") << s(u"Date") << QVariant(QDate(2020, 12, 31));
     }
@@ -178,7 +193,22 @@ private slots:
             << ok(lines(3).replace(R"("mrp":"15")", R"("mrp":1e400)")) << 3421 << 3;
         QTest::newRow("price times qty beyond a double keeps")
             << ok(lines(3, R"({"qty":1e200,"saleprice":"1e200"})")) << 3421 << 3;
-        QTest::newRow("largest double rounds beyond the range and keeps")
+        // The largest double is kept whether written as a number or as a text; one beyond it is refused both
+        // ways.
+        const auto qtyWritten = [](const QByteArray& qty) {
+            return ok(lines(3)
+                          .replace(R"("qty":"2")", QByteArray("\"qty\":" + qty))
+                          .replace(R"("saleprice":"12.50")", R"("saleprice":"1")"));
+        };
+        QTest::newRow("largest double as a number replaces")
+            << qtyWritten("1.7976931348623157e308") << 0 << 3;
+        QTest::newRow("largest double as a text replaces")
+            << qtyWritten(R"("1.7976931348623157e308")") << 0 << 3;
+        QTest::newRow("beyond the largest double as a number keeps")
+            << qtyWritten("1.7976931348623159e308") << 3421 << 3;
+        QTest::newRow("beyond the largest double as a text keeps")
+            << qtyWritten(R"("1.7976931348623159e308")") << 3421 << 3;
+        QTest::newRow("largest double times two keeps")
             << ok(lines(3, R"({"saleprice":1.7976931348623157e308})")) << 3421 << 3;
         QTest::newRow("infinite mobile keeps")
             << ok(lines(3).replace(R"("mobile":"98450")", R"("mobile":-1e999)")) << 3421 << 3;
@@ -190,8 +220,15 @@ private slots:
         QTest::newRow("empty body keeps") << ok("") << int(ReplyError::Unreadable) << 3;
         QTest::newRow("cut reply keeps") << ok(lines(4).chopped(7)) << int(ReplyError::Unreadable) << 3;
         QTest::newRow("NULL in capitals is no JSON") << ok("NULL") << int(ReplyError::Unreadable) << 3;
-        QTest::newRow("null with a line feed is no JSON") << ok("null\n") << int(ReplyError::Unreadable) << 3;
+        QTest::newRow("null with a line feed empties") << ok("null\n") << 0 << 0;
+        QTest::newRow("null after a blank empties") << ok(" null") << 0 << 0;
+        QTest::newRow("null between blanks empties") << ok("\r\n\t null \r\n") << 0 << 0;
+        QTest::newRow("null and more keeps") << ok("null x") << int(ReplyError::Unreadable) << 3;
         QTest::newRow("object instead of a list keeps") << ok(orderLine()) << int(ReplyError::NotAList) << 3;
+        QTest::newRow("number instead of a list keeps") << ok("42") << int(ReplyError::NotAList) << 3;
+        QTest::newRow("false instead of a list keeps") << ok("false") << int(ReplyError::NotAList) << 3;
+        QTest::newRow("text instead of a list keeps") << ok("\" \"") << int(ReplyError::NotAList) << 3;
+        QTest::newRow("bad number instead of a list keeps") << ok("042") << int(ReplyError::Unreadable) << 3;
         QTest::newRow("element not an object keeps")
             << ok("[" + orderLine() + ",17]") << int(ReplyError::RecordNotAnObject) << 3;
         QTest::newRow("null qty in the fifth record keeps")
@@ -259,6 +296,61 @@ private slots:
                         QVERIFY2(error.description().contains(part),
                                  qPrintable(QString::fromLatin1(context) + u": "_qs + error.description()));
                 }
+            }
+    }
+
+    // A reply with a conversion error and a break: the one that comes first in the reply is reported,
+    // whether the reply arrives at once or in pieces, read in batches of one record or of all.
+    void brokenReplyWithConversionError_firstInReplyOrderIsReported_howeverCut_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("errorNumber");
+        QByteArray bad = orderLine();
+        bad.replace(R"("vchno":"17")", R"("vchno":"A-17")");
+        const QByteArray good = orderLine();
+        QTest::newRow("conversion error, then a bad element")
+            << "[" + good + "," + bad + "," + good + ",x]" << 3421;
+        QTest::newRow("conversion error, then cut off")
+            << "[" + good + "," + bad + "," + good.chopped(9) << 3421;
+        QTest::newRow("conversion error, then a closing brace")
+            << "[" + good + "," + bad + "," + good + "}" << 3421;
+        QTest::newRow("conversion error, then a trailing comma") << "[" + good + "," + bad + ",]" << 3421;
+        QTest::newRow("conversion error, then invalid UTF-8")
+            << "[" + good + "," + bad + "," +
+                   QByteArray(good).replace("Tea", "T\xC3\x28"
+                                                   "a") +
+                   "]"
+            << 3421;
+        QTest::newRow("a bad element, then a conversion error")
+            << "[" + orderLine() + ",{x}," + bad + "]" << int(ReplyError::Unreadable);
+        QTest::newRow("a double comma, then a conversion error")
+            << "[" + orderLine() + ",," + bad + "]" << int(ReplyError::Unreadable);
+    }
+    void brokenReplyWithConversionError_firstInReplyOrderIsReported_howeverCut() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, errorNumber);
+        for (const qsizetype piece : {0, 1, 7, 4096})
+            for (const qsizetype batch : {1, 300, 4096, 1 << 20}) {
+                const QByteArray context =
+                    "piece " + QByteArray::number(piece) + ", batch " + QByteArray::number(batch);
+                TestDatabase t;
+                OrdersDownload::store(t.db(), ok(lines(3)));
+                int got = 0;
+                {
+                    TableDownload download(t.db(), OrdersDownload::plan());
+                    download.setBatchBytes(batch);
+                    try {
+                        download.replyStarted(200);
+                        const qsizetype step = piece > 0 ? piece : body.size();
+                        for (qsizetype i = 0; i < body.size(); i += step)
+                            download.replyData(body.constData() + i, std::min(step, body.size() - i));
+                        download.finish();
+                    } catch (const AppError& error) {
+                        got = error.number();
+                    }
+                }
+                QVERIFY2(got == errorNumber,
+                         QByteArray(context + ": " + QByteArray::number(got)).constData());
+                QVERIFY2(rowCount(t.db(), u"Inventory"_qs) == 3, context.constData());
             }
     }
 
@@ -344,6 +436,34 @@ private slots:
         t.db().execute(u"PRAGMA max_page_count = 1073741823"_qs);
         QCOMPARE(OrdersDownload::store(t.db(), ok(lines(7))).rows, 7);
         QCOMPARE(rowCount(t.db(), u"Inventory"_qs), 7);
+    }
+
+    // A download that fills a real disk names the folder, the room the reply needs and what is free, and
+    // keeps the copy that was there.
+    void fullDisk_messageNamesFolderAndRoom_andKeepsTheCopy() {
+        test::SmallDisk disk(qint64(384) * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(u"Ferrow12.mdb"_qs);
+        auto db = Database::open(path, test::testDbPassword(), Database::OpenMode::CreateNew);
+        createSchema(*db);
+        OrdersDownload::store(*db, ok(lines(3)));
+        const QByteArray reply = lines(3000);
+        try {
+            OrdersDownload::store(*db, ok(reply));
+            QFAIL("the full disk was not reported");
+        } catch (const DbError& error) {
+            const QString& message = error.description();
+            QCOMPARE(error.number() & 0xff, 13);
+            const QString size =
+                QLocale::c().formattedDataSize(reply.size(), 1, QLocale::DataSizeTraditionalFormat);
+            const QStringList parts = {u"The disk is full"_qs, u"in the folder "_qs + disk.path(),
+                                       u"The reply is "_qs + size, u"is free there now"_qs,
+                                       u"The local copy of the orders was kept."_qs};
+            for (const QString& part : parts)
+                QVERIFY2(message.contains(part), qPrintable(message + u"\nlacks: "_qs + part));
+        }
+        QCOMPARE(rowCount(*db, u"Inventory"_qs), 3);
     }
 
     // Left without finish() (Cancel, a failed request) after batches were handed over, or before the

@@ -176,8 +176,9 @@ private slots:
         QVERIFY(written.dbPassword.isEmpty());
 
         // The second start: no dialog, the key from the keyring.
-        const AppLocations again = locate(QFileInfo(panel.where.settingsPath).dir().path() + QStringLiteral("/nothing"),
-                                          panel.where.settingsFolder(), panel.where.databaseFolder());
+        const AppLocations again =
+            locate(QFileInfo(panel.where.settingsPath).dir().path() + QStringLiteral("/nothing"),
+                   panel.where.settingsFolder(), panel.where.databaseFolder());
         QCOMPARE(again.settingsPath, panel.where.settingsPath);
         CountingKeyStore counting(testService(), std::chrono::seconds(20));
         const StartupResult started = openLocalStore(again, QProcessEnvironment(), {}, &counting);
@@ -188,6 +189,42 @@ private slots:
         QVERIFY(QFile::exists(lockPathFor(panel.where.databasePath)));
 
         keys.remove(panel.where.databasePath);
+    }
+
+    // A key in the keyring that does not open the file is reported as the keyring's, naming its service and
+    // entry, never as a DbPassword.
+    void wrongKeyInTheKeyring_messageNamesTheKeyringEntry() {
+        if (keyringKind() != u"session")
+            QSKIP("needs the private keyring session (tests/support/with-keyring.sh)");
+        InstalledPanel panel;
+        QVERIFY(QDir().mkpath(panel.where.settingsFolder()));
+        QVERIFY(QDir().mkpath(panel.where.databaseFolder()));
+        {
+            auto db = Database::open(panel.where.databasePath, QStringLiteral("the-files-own-key"),
+                                     Database::OpenMode::CreateNew);
+            createSchema(*db);
+        }
+        QFile ini(panel.where.settingsPath);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("ServiceHost=127.0.0.1:1\n");
+        ini.close();
+        KeyStore keys(testService(), std::chrono::seconds(20));
+        QCOMPARE(keys.write(panel.where.databasePath, QStringLiteral("another-key")).status,
+                 KeyStore::Status::Ok);
+        QString message;
+        try {
+            openLocalStore(panel.where, QProcessEnvironment(), {}, &keys);
+        } catch (const DbError& error) {
+            message = error.description();
+        }
+        keys.remove(panel.where.databasePath);
+        QVERIFY2(
+            message.contains(QStringLiteral("the key in the system keyring (service %1, entry %2) does not "
+                                            "open it")
+                                 .arg(testService(), panel.where.databasePath)),
+            qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("DbPassword")));
+        QVERIFY(!message.contains(QStringLiteral("another-key")));
     }
 
     // Settings that still hold DbPassword (today's installs) win: the keyring is not asked, even when it
@@ -208,7 +245,8 @@ private slots:
         ini.write("ServiceHost=127.0.0.1:1\nDbPassword=pw-from-settings\n");
         ini.close();
         KeyStore keys(testService(), std::chrono::seconds(20));
-        QCOMPARE(keys.write(panel.where.databasePath, QStringLiteral("another-key")).status, KeyStore::Status::Ok);
+        QCOMPARE(keys.write(panel.where.databasePath, QStringLiteral("another-key")).status,
+                 KeyStore::Status::Ok);
 
         CountingKeyStore counting(testService(), std::chrono::seconds(20));
         {

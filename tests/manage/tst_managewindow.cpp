@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(m_service->requests().size(), 1);
         QCOMPARE(m_service->lastRequest().target, QByteArray("/order/105/delorder.php?companyid=105&") +
                                                       (charges ? "charges=" : "orderamt=") + sent.toLatin1());
-        QVERIFY(!m_service->lastRequest().tls);
+        QVERIFY(m_service->lastRequest().tls);
         QCOMPARE(box->text(), shown);
     }
 

@@ -6,6 +6,7 @@
 #include "web/ServiceAddress.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace orvane;
@@ -123,7 +124,7 @@ private slots:
             HttpError, GetItemGroupActiveOrDeactive(client, ServiceAddress(settings), u"105"_qs, u"17"_qs));
     }
 
-    void orderAmount_exactBytesOverPlainHttp_data() {
+    void orderAmount_exactBytesOverHttps_data() {
         QTest::addColumn<bool>("charges");
         QTest::addColumn<QString>("companyId");
         QTest::addColumn<double>("amount");
@@ -142,7 +143,7 @@ private slots:
             << true << u"a&b c"_qs << 5.0
             << QByteArray("/order/a%26b%20c/delorder.php?companyid=a%26b%20c&charges=5");
     }
-    void orderAmount_exactBytesOverPlainHttp() {
+    void orderAmount_exactBytesOverHttps() {
         QFETCH(bool, charges);
         QFETCH(QString, companyId);
         QFETCH(double, amount);
@@ -157,7 +158,7 @@ private slots:
             charges
                 ? QByteArray("setdeliverycharges={\"type\":\"table\",\"name\":\"Fees Voucher\",\"data\":}")
                 : QByteArray("setminimumorderamt={\"type\":\"table\",\"name\":\"Fees Voucher\",\"data\":}");
-        checkFormPost(m_service->lastRequest(), target, body, false);
+        checkFormPost(m_service->lastRequest(), target, body, true);
     }
 
     void orderAmount_accepted_changesTheStoreValue() {
@@ -200,6 +201,45 @@ private slots:
                                  sendOrderAmount(client, ServiceAddress(settings),
                                                  OrderAmountSetting::MinimumOrderAmount, u"105"_qs, 150));
     }
+
+    // A listener that speaks plain HTTP on the service's port answers every connection with an acceptance in
+    // clear: the amount must not reach it, and its answer must not count as saved.
+    void orderAmount_plainListener_seesNoRequestAndItsAcceptanceIsRefused_data() {
+        QTest::addColumn<bool>("charges");
+        QTest::newRow("minimum order amount") << false;
+        QTest::newRow("delivery charges") << true;
+    }
+    void orderAmount_plainListener_seesNoRequestAndItsAcceptanceIsRefused() {
+        QFETCH(bool, charges);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        QByteArray received;
+        connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+            while (QTcpSocket* socket = listener.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&received, socket] {
+                    received += socket->readAll();
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 14\r\n"
+                        "Connection: close\r\n\r\n{\"status\":\"1\"}");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        Settings settings = m_service->settings();
+        settings.serviceHost = u"127.0.0.1:"_qs + QString::number(listener.serverPort());
+        HttpClient client(settings.trustedCertificates);
+        client.setIdleTimeout(std::chrono::milliseconds(5000));
+        QVERIFY_THROWS_EXCEPTION(HttpError, sendOrderAmount(client, ServiceAddress(settings),
+                                                            charges ? OrderAmountSetting::DeliveryCharges
+                                                                    : OrderAmountSetting::MinimumOrderAmount,
+                                                            u"105"_qs, 150.5));
+        QVERIFY(!received.isEmpty());
+        QCOMPARE(received.at(0), char(0x16)); // a TLS handshake, nothing in clear
+        QVERIFY(!received.contains("delorder"));
+        QVERIFY(!received.contains("150.5"));
+        QVERIFY(!received.contains("Fees Voucher"));
+    }
+
     void switchItem_timeOut_throwsHttpError() {
         m_service->answerNothing(StandInEndpoint::SwitchItem);
         HttpClient client(m_service->settings().trustedCertificates);

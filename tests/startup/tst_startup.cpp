@@ -1,14 +1,18 @@
 #include "DamagedFile.h"
 #include "TestDatabase.h"
+#include "firstrun/StartQuestions.h"
 #include "platform/base/Clock.h"
+#include "platform/widgets/MessageBox.h"
 #include "startup/AppPaths.h"
 #include "startup/Settings.h"
 #include "startup/Startup.h"
+#include "store/RowWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 #include <fcntl.h>
 #include <future>
@@ -98,6 +102,55 @@ QByteArray lockOfAnEndedPanel(const QString& lockPath) {
     lines[0] = QByteArray::number(pid);
     return lines.join('\n');
 }
+
+// A lock file as a panel writes it, naming `host` and process `pid` (of this program).
+QByteArray lockNaming(const QString& lockPath, const QByteArray& host, qint64 pid) {
+    QByteArray content;
+    {
+        QLockFile lock(lockPath);
+        if (!lock.tryLock(0))
+            return {};
+        QFile file(lockPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        content = file.readAll();
+    }
+    QList<QByteArray> lines = content.split('\n');
+    lines[0] = QByteArray::number(pid);
+    lines[2] = host;
+    // Another computer has another machine id, when the lock names one.
+    if (host != QSysInfo::machineHostName().toUtf8() && lines.size() > 3 && !lines[3].isEmpty())
+        lines[3] = QByteArray(lines[3].size(), 'f');
+    return lines.join('\n');
+}
+
+// A file of notifications, a sign-in time and, after them, pages of other rows; then its last page cut off,
+// as a copy that stopped part way leaves it.
+struct CutShortFile {
+    int notifications = 3;
+    qint64 namedPages = 0;
+    QDateTime signIn{QDate(2026, 5, 10), QTime(9, 30)};
+
+    explicit CutShortFile(test::TestDatabase& t) {
+        test::addLongNotifications(t.db(), notifications, QDate(2026, 5, 1));
+        {
+            Transaction transaction(t.db());
+            RowWriter login(t.db(), QStringLiteral("Login"));
+            login.addNew();
+            login.set(QStringLiteral("LoginTime"), signIn);
+            login.update();
+            transaction.commit();
+        }
+        t.db().execute(QStringLiteral("CREATE TABLE Filler (x)"));
+        for (int i = 0; i < 6; ++i)
+            t.db().execute(QStringLiteral("INSERT INTO Filler VALUES (?1)"), {QString(3000, u'f')});
+        t.db().close();
+        namedPages = test::pageCount(t.path());
+        QFile file(t.path());
+        if (!file.resize((namedPages - 1) * test::kPageSize))
+            qFatal("cannot cut the file short");
+    }
+};
 
 } // namespace
 
@@ -229,7 +282,7 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("damaged"); // a repair is offered
-        const QString password = u"the DbPassword in settings.ini does not open it"_qs;
+        const QString password = u"does not open it"_qs;
         const QString notApart = u"in this file the two cannot be told apart"_qs;
         QTest::newRow("wrong password") << "password" << password << false;
         QTest::newRow("not a database") << "foreign" << password << false;
@@ -300,6 +353,178 @@ private slots:
         QCOMPARE(QDir(t.folder()).entryList({u"Ferrow12.mdb*"_qs}, QDir::Files),
                  (QStringList{u"Ferrow12.mdb"_qs, u"Ferrow12.mdb.damaged-20260514-140509"_qs,
                               u"Ferrow12.mdb.lock"_qs}));
+    }
+
+    // The wrong-key message names where the key came from: settings.ini (its path) or the environment.
+    void wrongKey_messageNamesWhereTheKeyCameFrom_data() {
+        QTest::addColumn<bool>("fromEnvironment");
+        QTest::newRow("settings.ini") << false;
+        QTest::newRow("environment variable") << true;
+    }
+    void wrongKey_messageNamesWhereTheKeyCameFrom() {
+        QFETCH(bool, fromEnvironment);
+        test::TestDatabase t;
+        QProcessEnvironment env;
+        if (fromEnvironment) {
+            writeFile(settingsPathIn(t.folder()), "ServiceHost=h\nFcmServerKey=k\n");
+            env.insert(u"ORVANE_DBPASSWORD"_qs, u"wrong-secret"_qs);
+        } else {
+            writeSettings(t.folder(), u"wrong-secret"_qs);
+        }
+        try {
+            openLocalStore(t.folder(), env);
+            QFAIL("opened with a wrong key");
+        } catch (const DbError& error) {
+            const QString told =
+                fromEnvironment
+                    ? u"the environment variable ORVANE_DBPASSWORD does not open it"_qs
+                    : u"the DbPassword in "_qs + settingsPathIn(t.folder()) + u" does not open it"_qs;
+            QVERIFY2(error.description().contains(told), qPrintable(error.description()));
+            QVERIFY(!error.description().contains(u"wrong-secret"_qs));
+            if (fromEnvironment)
+                QVERIFY(!error.description().contains(u"settings.ini"_qs));
+        }
+    }
+
+    // A file shorter than its first page says is told apart from a damaged first page and a wrong key.
+    void cutShortFile_isToldApartWithItsPages() {
+        test::TestDatabase t;
+        const CutShortFile cut(t);
+        writeSettings(t.folder(), test::testDbPassword());
+        const QByteArray before = contentOf(t.path());
+        QStringList asked;
+        try {
+            openLocalStore(t.folder(), emptyEnv(), [&asked](const QString& question) {
+                asked.append(question);
+                return false;
+            });
+            QFAIL("the file was opened");
+        } catch (const CutShortDatabaseError& error) {
+            const QString told =
+                u"the file is cut short: %1 of %2 pages"_qs.arg(cut.namedPages - 1).arg(cut.namedPages);
+            QVERIFY2(error.description().contains(told), qPrintable(error.description()));
+            QVERIFY(error.description().contains(t.path()));
+            QCOMPARE(error.pages(), cut.namedPages - 1);
+            QCOMPARE(error.namedPages(), cut.namedPages);
+        }
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(!asked[0].contains(u"Nothing of the damaged file can be read"_qs), qPrintable(asked[0]));
+        QVERIFY2(asked[0].contains(u"as far as the %1 pages the file has"_qs.arg(cut.namedPages - 1)),
+                 qPrintable(asked[0]));
+        QCOMPARE(contentOf(t.path()), before);
+        QCOMPARE(QDir(t.folder()).entryList({u"Ferrow12.mdb.*"_qs}, QDir::Files), QStringList());
+    }
+
+    // The repair of a cut-short file carries over every notification and the sign-in time its pages hold.
+    void cutShortFile_repairCarriesOverEveryReadablePage() {
+        test::TestDatabase t;
+        const CutShortFile cut(t);
+        writeSettings(t.folder(), test::testDbPassword());
+        const QByteArray cutBytes = contentOf(t.path());
+        Clock::setForTests(QDateTime(QDate(2026, 5, 14), QTime(14, 5, 9)));
+        const StartupResult result =
+            openLocalStore(t.folder(), emptyEnv(), [](const QString&) { return true; });
+        Clock::setForTests(std::nullopt);
+        QVERIFY(result.localDb && result.lock);
+        Recordset rack = result.localDb->openRecordset(u"SELECT RackID, OM1 FROM Rack ORDER BY RackID"_qs);
+        for (int id = 1; id <= cut.notifications; ++id) {
+            QVERIFY(!rack.eof());
+            QCOMPARE(rack.value(0).toInt(), id);
+            QCOMPARE(rack.value(1).toString(), test::longNotificationMessage(id));
+            rack.moveNext();
+        }
+        QVERIFY(rack.eof());
+        QCOMPARE(result.localDb->openRecordset(u"SELECT LoginTime FROM Login"_qs).value(0).toDateTime(),
+                 cut.signIn);
+        QCOMPARE(contentOf(t.path() + u".damaged-20260514-140509"_qs), cutBytes);
+        QCOMPARE(QDir(t.folder()).entryList({u"Ferrow12.mdb*"_qs}, QDir::Files),
+                 (QStringList{u"Ferrow12.mdb"_qs, u"Ferrow12.mdb.damaged-20260514-140509"_qs,
+                              u"Ferrow12.mdb.lock"_qs}));
+    }
+
+    // A lock that no panel on this computer can be seen to hold asks, through the message box, naming the
+    // file, the computer and the time; "Open anyway" takes it over, "Quit" leaves it as it was.
+    void lockNoPanelHereHolds_asksOpenAnywayOrQuit_data() {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<bool>("openAnyway");
+        QTest::newRow("another computer, open anyway") << "another computer" << true;
+        QTest::newRow("another computer, quit") << "another computer" << false;
+        QTest::newRow("mode 000, open anyway") << "mode 000" << true;
+        QTest::newRow("mode 000, quit") << "mode 000" << false;
+    }
+    void lockNoPanelHereHolds_asksOpenAnywayOrQuit() {
+        QFETCH(QString, lock);
+        QFETCH(bool, openAnyway);
+        test::TestDatabase t;
+        writeSettings(t.folder(), test::testDbPassword());
+        const QString lockPath = lockPathFor(t.path());
+        const bool otherComputer = lock == u"another computer";
+        // Mode 000 over a lock naming this very process: only whoever can read it could tell it is ours.
+        const QByteArray content = otherComputer ? lockNaming(lockPath, "till-2.orvane.example", 4242)
+                                                 : lockNaming(lockPath, QSysInfo::machineHostName().toUtf8(),
+                                                              QCoreApplication::applicationPid());
+        QVERIFY(!content.isEmpty());
+        writeFile(lockPath, content);
+        const QDateTime taken(QDate(2026, 3, 2), QTime(7, 45, 12));
+        {
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(taken, QFileDevice::FileModificationTime));
+        }
+        if (!otherComputer) {
+            QVERIFY(QFile::setPermissions(lockPath, QFileDevice::Permissions()));
+            // Root reads every file: the reader then refuses as the file's mode tells a user it would.
+            if (::geteuid() == 0)
+                setLockFileReaderForTests([](const QString& path, QString* why) {
+                    if (QFile::permissions(path) & QFileDevice::ReadOwner)
+                        return true;
+                    *why = u"Permission denied"_qs;
+                    return false;
+                });
+        }
+        MessageBox::setRecording(true);
+        MessageBox::queueAnswer(openAnyway);
+        std::optional<StartupResult> result;
+        QString refusal;
+        try {
+            result = openLocalStore(t.folder(), emptyEnv(), {}, askOpenAnyway);
+        } catch (const AlreadyOpenError& error) {
+            refusal = error.description();
+        }
+        setLockFileReaderForTests({});
+        const QList<MessageBox::Shown> shown = MessageBox::takeRecorded();
+        MessageBox::setRecording(false);
+        QCOMPARE(shown.size(), 1);
+        const QString& question = shown[0].text;
+        for (const QString& part : {t.path(), lockPath, taken.toString(u"dd-MM-yyyy HH:mm:ss"_qs),
+                                    otherComputer ? u"till-2.orvane.example"_qs : u"cannot be read"_qs})
+            QVERIFY2(question.contains(part), qPrintable(question + u"\nlacks: "_qs + part));
+        if (openAnyway) {
+            QVERIFY2(result && result->localDb, qPrintable(refusal));
+            QVERIFY(result->lock && result->lock->isLocked());
+            qint64 pid = 0;
+            QVERIFY(result->lock->getLockInfo(&pid, nullptr, nullptr));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        } else {
+            QVERIFY(!result);
+            QVERIFY2(refusal.startsWith(u"The panel is already open on "_qs + t.path()), qPrintable(refusal));
+            QVERIFY(QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(contentOf(lockPath), content);
+        }
+    }
+
+    // A lock held by a running panel on this computer is refused without a question.
+    void lockOfARunningPanelHere_isRefusedWithoutAsking() {
+        test::TestDatabase t;
+        writeSettings(t.folder(), test::testDbPassword());
+        std::optional<StartupResult> first = openLocalStore(t.folder(), emptyEnv());
+        int asked = 0;
+        QVERIFY_THROWS_EXCEPTION(AlreadyOpenError,
+                                 openLocalStore(t.folder(), emptyEnv(), {}, [&asked](const QString&) {
+                                     ++asked;
+                                     return true;
+                                 }));
+        QCOMPARE(asked, 0);
     }
 
     void fileLockedForAMoment_isWaitedFor() {

@@ -85,12 +85,12 @@ private slots:
         QVERIFY(service().itemFlag(u"201"_s) != before);
     }
 
-    void formPostOverPlainHttp_storesTheAmountForTheNextSignIn() {
+    void formPostOverHttps_storesTheAmountForTheNextSignIn() {
         HttpClient client(service().settings().trustedCertificates);
         const ServiceAddress address(service().settings());
         formPost(client, address.minimumOrderAmount(service().companyId(), u"99.5"_s),
                  R"(setminimumorderamt={"type":"table","name":"Fees Voucher","data":})");
-        QVERIFY(!service().lastRequest().tls);
+        QVERIFY(service().lastRequest().tls);
         QCOMPARE(service().minimumOrder().toString(), u"99.5"_s);
 
         const HttpReply signIn =

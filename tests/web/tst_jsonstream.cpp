@@ -69,13 +69,15 @@ Read readStreamed(const QByteArray& text, qsizetype piece, qsizetype batch, quin
     return read;
 }
 
-// ParseJson's verdict in the stream's terms: an array is read, an object is no list, the rest unreadable.
+// ParseJson's verdict in the stream's terms: an array is read, any other valid value is no list (null
+// empties), the rest unreadable.
 Outcome parseJsonVerdict(const QByteArray& text) {
-    if (text == "null" || text == "\xEF\xBB\xBFnull")
+    const QByteArray value = text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+    if (IsJsonText(text) && value.trimmed() == "null")
         return Outcome::Nothing;
     const auto parsed = ParseJson(text);
     if (!parsed)
-        return Outcome::Unreadable;
+        return IsJsonText(text) ? Outcome::NotAnArray : Outcome::Unreadable;
     return parsed->isArray() ? Outcome::Array : Outcome::NotAnArray;
 }
 
@@ -121,10 +123,12 @@ QList<MemberValue> memberValues() {
         {"0", "0"},
         {"12", "12"},
         {"-1.5E2", "-150"},
-        {R"("\ud800")", R"("?")"},
-        {R"("\udc00")", R"("?")"},
-        {R"("\ud800x")", R"("?x")"},
-        {R"("\ud800\u0041")", R"("?A")"},
+        {R"("\ud800")", "\"\xEF\xBF\xBD\""},
+        {R"("\udc00")", "\"\xEF\xBF\xBD\""},
+        {R"("\ud800x")", "\"\xEF\xBF\xBDx\""},
+        {R"("\ud800\u0041")", "\"\xEF\xBF\xBD"
+                              "A\""},
+        {R"("\ud83dx\ud800\ud800")", "\"\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {R"("\ud83d\ude00\u00e9")", "\"\xF0\x9F\x98\x80\xC3\xA9\""},
         {R"("a,]\"}\\")", R"("a,]"}\")"},
         {R"("")", R"("")"},
@@ -148,7 +152,11 @@ MemberValue longString(int size) {
                   : kind == 300 ? R"(\u00e9)"
                   : kind == 400 ? ","
                                 : "x";
-        v.cell += kind == 100 ? "\n" : kind == 200 ? "?" : kind == 300 ? "\xC3\xA9" : kind == 400 ? "," : "x";
+        v.cell += kind == 100   ? "\n"
+                  : kind == 200 ? "\xEF\xBF\xBD"
+                  : kind == 300 ? "\xC3\xA9"
+                  : kind == 400 ? ","
+                                : "x";
     }
     v.json += '"';
     v.cell += '"';
@@ -203,7 +211,7 @@ void addGeneratedRows() {
            R"(2|"b";-0|-)");
     addRow(u"generated: blanks everywhere"_s,
            "\xEF\xBB\xBF \r\n[ {\"qty\" : 1e400 ,\"name\":\"\\ud800\"} ,\t{ } , 1e-400 ] \n", 1,
-           R"(inf|"?";-|-;not an object)");
+           "inf|\"\xEF\xBF\xBD\";-|-;not an object");
     // The nesting limit is the same on both readers, and wherever the batches end.
     const auto nested = [](int depth, const QByteArray& inner) -> QByteArray {
         return '[' + QByteArray(depth - 1, '[') + inner + QByteArray(depth - 1, ']') + R"(,{"qty":-0.0}])";
@@ -236,7 +244,11 @@ private slots:
         QTest::newRow("null") << QByteArray("null") << int(Outcome::Nothing) << QByteArray();
         QTest::newRow("null after a byte-order mark")
             << QByteArray("\xEF\xBB\xBFnull") << int(Outcome::Nothing) << QByteArray();
-        QTest::newRow("null with a blank") << QByteArray(" null") << int(Outcome::Unreadable) << QByteArray();
+        QTest::newRow("null after a blank") << QByteArray(" null") << int(Outcome::Nothing) << QByteArray();
+        QTest::newRow("null before a blank") << QByteArray("null ") << int(Outcome::Nothing) << QByteArray();
+        QTest::newRow("null between line ends")
+            << QByteArray("\xEF\xBB\xBF\r\n null\t\n") << int(Outcome::Nothing) << QByteArray();
+        QTest::newRow("null twice") << QByteArray("null null") << int(Outcome::Unreadable) << QByteArray();
         QTest::newRow("byte-order mark")
             << QByteArray("\xEF\xBB\xBF[{\"qty\":1}]") << int(Outcome::Array) << QByteArray("1|-");
         QTest::newRow("two byte-order marks")
@@ -244,7 +256,12 @@ private slots:
         QTest::newRow("mark after a blank")
             << QByteArray(" \xEF\xBB\xBF[1]") << int(Outcome::Unreadable) << QByteArray();
         QTest::newRow("object") << QByteArray(R"({"qty":1})") << int(Outcome::NotAnArray) << QByteArray();
-        QTest::newRow("bare number") << QByteArray("12") << int(Outcome::Unreadable) << QByteArray();
+        QTest::newRow("bare number") << QByteArray("42") << int(Outcome::NotAnArray) << QByteArray();
+        QTest::newRow("false") << QByteArray("false") << int(Outcome::NotAnArray) << QByteArray();
+        QTest::newRow("a text of one blank")
+            << QByteArray("\" \"") << int(Outcome::NotAnArray) << QByteArray();
+        QTest::newRow("bad number") << QByteArray("042") << int(Outcome::Unreadable) << QByteArray();
+        QTest::newRow("text cut off") << QByteArray("\" ") << int(Outcome::Unreadable) << QByteArray();
         QTest::newRow("element not an object") << QByteArray(R"([17,{"qty":null}])") << int(Outcome::Array)
                                                << QByteArray("not an object;null|-");
         QTest::newRow("last of a repeated member counts")
@@ -284,7 +301,9 @@ private slots:
         QTest::newRow("lone surrogate escapes")
             << QByteArray(
                    R"([{"name":"\ud800"},{"name":"\udc00x"},{"name":"\ud800\u0041"},{"name":"\ud83d\ude00"}])")
-            << int(Outcome::Array) << QByteArray("-|\"?\";-|\"?x\";-|\"?A\";-|\"\xF0\x9F\x98\x80\"");
+            << int(Outcome::Array)
+            << QByteArray("-|\"\xEF\xBF\xBD\";-|\"\xEF\xBF\xBDx\";-|\"\xEF\xBF\xBD"
+                          "A\";-|\"\xF0\x9F\x98\x80\"");
         QTest::newRow("key with a lone surrogate is none of ours")
             << QByteArray(R"([{"q\ud800":1,"qty":2,"?":3}])") << int(Outcome::Array) << QByteArray("2|-");
         QTest::newRow("members in another order from record to record")
@@ -308,6 +327,40 @@ private slots:
                              QByteArray(context + ": " + read.cells.join(';')).constData());
             }
         }
+    }
+
+    // A broken reply hands on its records up to the break, in every batch size, so that an error in one of
+    // them comes before the break, as it does in the reply.
+    void brokenReply_recordsBeforeTheBreakHandedOn_whateverTheBatch_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("cells");
+        QTest::newRow("bad element") << QByteArray(R"([{"qty":1},{"qty":2},x,{"qty":3}])")
+                                     << QByteArray("1|-;2|-");
+        QTest::newRow("bad member") << QByteArray(R"([{"qty":1},{"qty":2},{"qty":01}])")
+                                    << QByteArray("1|-;2|-");
+        QTest::newRow("cut off") << QByteArray(R"([{"qty":1},{"qty":2},{"qty")") << QByteArray("1|-;2|-");
+        QTest::newRow("cut off after a whole element")
+            << QByteArray(R"([{"qty":1},{"qty":2})") << QByteArray("1|-");
+        QTest::newRow("closed by a brace") << QByteArray(R"([{"qty":1},{"qty":2}})") << QByteArray("1|-;2|-");
+        QTest::newRow("trailing comma") << QByteArray(R"([{"qty":1},{"qty":2},])") << QByteArray("1|-;2|-");
+        QTest::newRow("double comma") << QByteArray(R"([{"qty":1},,{"qty":2}])") << QByteArray("1|-");
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("[{\"qty\":1},{\"name\":\"\xC3\x28\"}]") << QByteArray("1|-");
+        QTest::newRow("lone surrogate, then a break")
+            << QByteArray(R"([{"name":"\ud800"},{"qty":1e400},{"qty":-}])")
+            << QByteArray("-|\"\xEF\xBF\xBD\";inf|-");
+    }
+    void brokenReply_recordsBeforeTheBreakHandedOn_whateverTheBatch() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, cells);
+        for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(5)})
+            for (const qsizetype batch : {qsizetype(1), qsizetype(9), qsizetype(1) << 20}) {
+                const Read read = readStreamed(text, piece, batch);
+                const QByteArray context = "piece " + QByteArray::number(piece) + ", batch " +
+                                           QByteArray::number(batch) + ": " + read.cells.join(';');
+                QVERIFY2(read.outcome == Outcome::Unreadable, context.constData());
+                QVERIFY2(read.cells.join(';') == cells, context.constData());
+            }
     }
 
     void largeArray_readInManyBatches() {

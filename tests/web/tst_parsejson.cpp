@@ -152,26 +152,25 @@ private slots:
         QCOMPARE(a.at(4).toDouble(), std::numeric_limits<double>::infinity());
     }
 
-    // An escaped surrogate that is not part of a pair stays as its one UTF-16 unit (as Qt's reader kept it);
-    // in UTF-8 it is "?" (as Qt writes it).
-    void loneSurrogates_keptAsTheirUnits_data() {
+    // An escaped surrogate that is not part of a pair reads as U+FFFD, in the QJsonValue and in UTF-8 alike.
+    void loneSurrogates_readAsReplacementCharacter_data() {
         QTest::addColumn<QByteArray>("escaped");
         QTest::addColumn<QString>("read");
         QTest::addColumn<QByteArray>("utf8");
-        QTest::newRow("high") << QByteArray(R"(\ud800)") << QString(QChar(0xD800)) << QByteArray("?");
-        QTest::newRow("low") << QByteArray(R"(\udc00)") << QString(QChar(0xDC00)) << QByteArray("?");
-        QTest::newRow("high, then a letter")
-            << QByteArray(R"(\ud800x)") << QString(QChar(0xD800)) + u'x' << QByteArray("?x");
-        QTest::newRow("high, then an escaped letter")
-            << QByteArray(R"(\ud800\u0041)") << QString(QChar(0xD800)) + u'A' << QByteArray("?A");
-        QTest::newRow("two highs") << QByteArray(R"(\uD800\uDBFF)") << QString(QChar(0xD800)) + QChar(0xDBFF)
-                                   << QByteArray("??");
+        const QString r(QChar(0xFFFD));
+        const QByteArray u = "\xEF\xBF\xBD";
+        QTest::newRow("high") << QByteArray(R"(\ud800)") << r << u;
+        QTest::newRow("low") << QByteArray(R"(\udc00)") << r << u;
+        QTest::newRow("high, then a letter") << QByteArray(R"(\ud83dx)") << r + u'x' << u + "x";
+        QTest::newRow("high, then an escaped letter") << QByteArray(R"(\ud800\u0041)") << r + u'A' << u + "A";
+        QTest::newRow("two highs") << QByteArray(R"(\uD800\uDBFF)") << r + r << u + u;
         QTest::newRow("low, then a pair")
-            << QByteArray(R"(\udc00\ud83d\ude00)") << QString(QChar(0xDC00)) + u"😀"_s
-            << QByteArray("?\xF0\x9F\x98\x80");
+            << QByteArray(R"(\udc00\ud83d\ude00)") << r + u"😀"_s << u + "\xF0\x9F\x98\x80";
+        QTest::newRow("high at the end after a letter") << QByteArray(R"(a\ud83d)") << u'a' + r << "a" + u;
         QTest::newRow("pair") << QByteArray(R"(\ud83d\ude00)") << u"😀"_s << QByteArray("\xF0\x9F\x98\x80");
+        QTest::newRow("U+FFFD itself") << QByteArray(R"(\ufffd)") << r << u;
     }
-    void loneSurrogates_keptAsTheirUnits() {
+    void loneSurrogates_readAsReplacementCharacter() {
         QFETCH(QByteArray, escaped);
         QFETCH(QString, read);
         QFETCH(QByteArray, utf8);
@@ -182,7 +181,8 @@ private slots:
         const bool whole =
             JsonStringToUtf8(std::string_view(escaped.constData(), size_t(escaped.size())), out);
         QCOMPARE(QByteArray::fromStdString(out), utf8);
-        QCOMPARE(whole, !utf8.contains('?'));
+        // JsonStringToUtf8 tells a lone surrogate from an escaped U+FFFD.
+        QCOMPARE(whole, escaped == "\\ufffd" || !QString(read).remove(u"😀"_s).contains(QChar(0xFFFD)));
     }
 
     void repeatedMember_lastOneCounts() {

@@ -75,10 +75,10 @@ private slots:
                           "&itemgroupid=7");
         QTest::newRow("minimum order amount")
             << a.minimumOrderAmount(u"00105"_s, u"99.5"_s)
-            << QByteArray("http://shop.example:8443/order/00105/delorder.php?companyid=00105&orderamt=99.5");
+            << QByteArray("https://shop.example:8443/order/00105/delorder.php?companyid=00105&orderamt=99.5");
         QTest::newRow("delivery charges")
             << a.deliveryCharges(u"a/b"_s, u"20"_s)
-            << QByteArray("http://shop.example:8443/order/a%2Fb/delorder.php?companyid=a%2Fb&charges=20");
+            << QByteArray("https://shop.example:8443/order/a%2Fb/delorder.php?companyid=a%2Fb&charges=20");
         QTest::newRow("push") << a.push() << QByteArray("https://push.example/fcm/send");
     }
     void addresses_areSchemeHostFixedTextsAndEncodedValues() {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace orvane {
 
@@ -182,8 +183,10 @@ std::optional<double> keptNumber(double value) {
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, 14);
     double kept = 0.0;
     const auto result = std::from_chars(buffer.data(), written.ptr, kept);
+    // The largest doubles round up past the range in 15 digits: they keep the largest double of their sign,
+    // as the same number written as a text does, rather than being refused.
     if (result.ec == std::errc::result_out_of_range)
-        return std::abs(value) > 1.0 ? std::nullopt : std::optional<double>(0.0);
+        return std::abs(value) > 1.0 ? std::copysign(std::numeric_limits<double>::max(), value) : 0.0;
     return kept == 0.0 ? 0.0 : kept;
 }
 

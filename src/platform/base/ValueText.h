@@ -17,7 +17,8 @@ double textToNumber(QStringView text);
 std::optional<double> textToFiniteNumber(QStringView text);
 std::optional<double> textToFiniteNumber(std::string_view utf8);
 // A number as the file keeps it, rounded to the 15 significant digits of its text form (the same as
-// textToNumber(numberToText(value))); nothing when it is not finite or that form is beyond a double's range.
+// textToNumber(numberToText(value))); nothing when it is not finite. A double whose 15-digit form is beyond
+// a double's range (the very largest) keeps the largest double of its sign.
 std::optional<double> keptNumber(double value);
 
 // Shortest plain decimal with at most 15 significant digits, never an exponent: 150 -> "150", 2.5 -> "2.5".

@@ -19,32 +19,41 @@ void applyPragma(sqlite3* db, const char* sql) {
     }
 }
 
-// The first page failed its check: the pages after it tell a damaged first page from a wrong key.
+// The first page failed its check: a file shorter than its first page says is told apart first; then the
+// pages after it tell a damaged first page from a wrong key.
 [[noreturn]] void firstPageFailed(sqlite3* db, const QString& path, const QByteArray& key,
-                                  const DbError& error) {
+                                  const DbError& error, const QString& keySource) {
+    if (const std::optional<FileLength> length = fileLengthInPages(db, path, key);
+        length && length->pages < length->namedPages)
+        throw CutShortDatabaseError(
+            error.number(),
+            QStringLiteral("The database file %1 is damaged: the file is cut short: %2 "
+                           "of %3 pages. The pages it has open with %4.")
+                .arg(path, QString::number(length->pages), QString::number(length->namedPages), keySource),
+            length->pages, length->namedPages);
     switch (checkKeyOnLaterPages(db, path, key)) {
     case KeyFit::OpensLaterPages:
         throw DamagedDatabaseError(
             error.number(), QStringLiteral("The database file %1 is damaged: its first page cannot be read, "
-                                           "though the DbPassword in settings.ini opens its other pages. %2")
-                                .arg(path, error.description()));
+                                           "though %2 opens its other pages. %3")
+                                .arg(path, keySource, error.description()));
     case KeyFit::OpensNoPage:
         throw DbError(
             error.number(),
-            QStringLiteral("The database file %1 could not be opened: the DbPassword in settings.ini "
-                           "does not open it (or it is not a database of this program); no page of "
-                           "it opens with that password. Damage to the very start of the file, "
-                           "where the key's salt lies, would look the same. %2")
-                .arg(path, error.description()));
+            QStringLiteral("The database file %1 could not be opened: %2 does not open it (or it is not "
+                           "a database of this program); no page of it opens with that key. Damage to "
+                           "the very start of the file, where the key's salt lies, would look the "
+                           "same. %3")
+                .arg(path, keySource, error.description()));
     case KeyFit::CannotTell:
         break;
     }
     throw DbError(
         error.number(),
-        QStringLiteral("The database file %1 could not be opened: the DbPassword in settings.ini does "
-                       "not open it (or it is not a database of this program), or its first page is "
-                       "damaged; in this file the two cannot be told apart. %2")
-            .arg(path, error.description()));
+        QStringLiteral("The database file %1 could not be opened: %2 does not open it (or it is not a "
+                       "database of this program), or its first page is damaged; in this file the two "
+                       "cannot be told apart. %3")
+            .arg(path, keySource, error.description()));
 }
 
 } // namespace
@@ -54,7 +63,8 @@ bool isDamagedFileError(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, const QString& password, OpenMode mode) {
+std::unique_ptr<Database> Database::open(const QString& path, const QString& password, OpenMode mode,
+                                         const QString& keySource) {
     const bool exists = QFileInfo::exists(path);
     if (mode == OpenMode::CreateNew && exists)
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The database file already exists: ") + path);
@@ -93,7 +103,7 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
             if (!isDamagedFileError(error.number()))
                 throw DbError(error.number(), QStringLiteral("The database file %1 could not be read. %2")
                                                   .arg(path, error.description()));
-            firstPageFailed(db, path, key, error);
+            firstPageFailed(db, path, key, error, keySource);
         }
         // The first page opened with the key; a page that fails from here on is a damaged file.
         try {

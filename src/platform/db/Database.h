@@ -27,6 +27,20 @@ public:
     using DbError::DbError;
 };
 
+// A file shorter than its first page says (a copy that stopped part way, a full disk): the pages it
+// still has can be read once the missing ones are stood in for.
+class CutShortDatabaseError : public DamagedDatabaseError {
+public:
+    CutShortDatabaseError(int number, const QString& description, qint64 pages, qint64 namedPages)
+        : DamagedDatabaseError(number, description), m_pages(pages), m_namedPages(namedPages) {}
+    qint64 pages() const { return m_pages; }
+    qint64 namedPages() const { return m_namedPages; }
+
+private:
+    qint64 m_pages;
+    qint64 m_namedPages;
+};
+
 // True for the engine's codes that say the file's pages cannot be read as written: SQLITE_CORRUPT, and
 // SQLITE_NOTADB once the file has been opened with its key (a page that fails its check).
 bool isDamagedFileError(int code);
@@ -40,10 +54,12 @@ public:
     };
 
     // An existing file that cannot be read throws DbError, saying whether the password does not open it
-    // (or it is not a database of this program) or it is damaged (DamagedDatabaseError), or that the two
-    // cannot be told apart.
+    // (or it is not a database of this program) or it is damaged (DamagedDatabaseError; cut short:
+    // CutShortDatabaseError), or that the two cannot be told apart. keySource names where the password
+    // came from in those messages ("the DbPassword in /home/a/settings.ini"), never the password itself.
     static std::unique_ptr<Database> open(const QString& path, const QString& password,
-                                          OpenMode mode = OpenMode::Existing);
+                                          OpenMode mode = OpenMode::Existing,
+                                          const QString& keySource = QStringLiteral("the password"));
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -1,6 +1,7 @@
 #include "KeyCheck.h"
 
 #include <QFile>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <optional>
@@ -88,14 +89,20 @@ bool derive(const QByteArray& secret, const QByteArray& salt, int iterations, co
                              iterations, digest, kKeySize, out) == 1;
 }
 
+int reservedSize(const PageFormat& format) {
+    const int codeSize = EVP_MD_get_size(format.hmac);
+    return (kIvSize + codeSize + kBlockSize - 1) / kBlockSize * kBlockSize;
+}
+
 // A page as the engine writes it: the encrypted content, the IV and the authentication code in the
-// reserved end of the page; the code covers the content, the IV and the page number.
+// reserved end of the page; the code covers the content, the IV and the page number. Page 1's content
+// starts after the salt.
 bool pageAuthenticates(const QByteArray& page, quint32 pageNumber, const PageFormat& format,
                        const unsigned char* hmacKey) {
     const int codeSize = EVP_MD_get_size(format.hmac);
-    const int reserved = (kIvSize + codeSize + kBlockSize - 1) / kBlockSize * kBlockSize;
-    const int covered = format.pageSize - reserved + kIvSize;
-    QByteArray input = page.left(covered);
+    const int covered = format.pageSize - reservedSize(format) + kIvSize;
+    const int start = pageNumber == 1 ? kSaltSize : 0;
+    QByteArray input = page.mid(start, covered - start);
     for (int i = 0; i < 4; ++i) {
         const int shift = format.bigEndianPageNumbers ? 24 - 8 * i : 8 * i;
         input.append(char((pageNumber >> shift) & 0xff));
@@ -109,7 +116,90 @@ bool pageAuthenticates(const QByteArray& page, quint32 pageNumber, const PageFor
            page.mid(covered, codeSize) == QByteArray(reinterpret_cast<const char*>(code), codeSize);
 }
 
+// The keys that `password` and the file's salt give: the page key and the authentication key.
+struct PageKeys {
+    unsigned char key[kKeySize];
+    unsigned char hmacKey[kKeySize];
+    PageKeys() = default;
+    PageKeys(const PageKeys&) = delete;
+    PageKeys& operator=(const PageKeys&) = delete;
+    ~PageKeys() {
+        OPENSSL_cleanse(key, sizeof key);
+        OPENSSL_cleanse(hmacKey, sizeof hmacKey);
+    }
+};
+
+bool deriveKeys(const QByteArray& password, const QByteArray& salt, const PageFormat& format,
+                PageKeys& keys) {
+    QByteArray hmacSalt = salt;
+    for (char& byte : hmacSalt)
+        byte = char(byte ^ format.saltMask);
+    return derive(password, salt, format.kdfIterations, format.kdf, keys.key) &&
+           derive(QByteArray(reinterpret_cast<const char*>(keys.key), kKeySize), hmacSalt,
+                  format.hmacKdfIterations, format.kdf, keys.hmacKey);
+}
+
+// Page 1's content after the salt, decrypted (AES-256 in CBC mode with the page's own IV).
+std::optional<QByteArray> decryptFirstPage(const QByteArray& page, const PageFormat& format,
+                                           const unsigned char* key) {
+    const int contentEnd = format.pageSize - reservedSize(format);
+    const QByteArray iv = page.mid(contentEnd, kIvSize);
+    const QByteArray content = page.mid(kSaltSize, contentEnd - kSaltSize);
+    QByteArray plain(content.size() + kBlockSize, Qt::Uninitialized);
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(),
+                                                                       EVP_CIPHER_CTX_free);
+    int written = 0;
+    int last = 0;
+    if (!context ||
+        EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key,
+                           reinterpret_cast<const unsigned char*>(iv.constData())) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+        EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &written,
+                          reinterpret_cast<const unsigned char*>(content.constData()),
+                          int(content.size())) != 1 ||
+        EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(plain.data()) + written, &last) !=
+            1)
+        return std::nullopt;
+    plain.truncate(written + last);
+    return plain;
+}
+
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    quint32 value = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
 } // namespace
+
+std::optional<FileLength> fileLengthInPages(sqlite3* keyedHandle, const QString& path,
+                                            const QByteArray& password) {
+    if (password.startsWith("x'") || password.startsWith("X'"))
+        return std::nullopt;
+    const std::optional<PageFormat> format = pageFormat(keyedHandle);
+    if (!format)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray page = file.read(format->pageSize);
+    if (page.size() != format->pageSize)
+        return std::nullopt;
+    PageKeys keys;
+    if (!deriveKeys(password, page.left(kSaltSize), *format, keys) ||
+        !pageAuthenticates(page, 1, *format, keys.hmacKey))
+        return std::nullopt;
+    const std::optional<QByteArray> plain = decryptFirstPage(page, *format, keys.key);
+    // The header's page count (offset 28 of the page) counts only while its version number (offset 92)
+    // matches the change counter (offset 24), as the engine reads it; offsets here start after the salt.
+    if (!plain || plain->size() < 96 - kSaltSize)
+        return std::nullopt;
+    const quint32 named = bigEndian32(*plain, 28 - kSaltSize);
+    if (named == 0 || bigEndian32(*plain, 24 - kSaltSize) != bigEndian32(*plain, 92 - kSaltSize))
+        return std::nullopt;
+    return FileLength{file.size() / format->pageSize, qint64(named)};
+}
 
 KeyFit checkKeyOnLaterPages(sqlite3* keyedHandle, const QString& path, const QByteArray& password) {
     // A raw key ("x'…'") is used as it is, without the salt's derivation.
@@ -128,16 +218,9 @@ KeyFit checkKeyOnLaterPages(sqlite3* keyedHandle, const QString& path, const QBy
     if (salt.size() != kSaltSize)
         return KeyFit::CannotTell;
 
-    unsigned char key[kKeySize];
-    unsigned char hmacKey[kKeySize];
-    QByteArray hmacSalt = salt;
-    for (char& byte : hmacSalt)
-        byte = char(byte ^ format->saltMask);
-    if (!derive(password, salt, format->kdfIterations, format->kdf, key) ||
-        !derive(QByteArray(reinterpret_cast<const char*>(key), kKeySize), hmacSalt, format->hmacKdfIterations,
-                format->kdf, hmacKey))
+    PageKeys keys;
+    if (!deriveKeys(password, salt, *format, keys))
         return KeyFit::CannotTell;
-    OPENSSL_cleanse(key, sizeof key);
 
     KeyFit fit = KeyFit::OpensNoPage;
     for (qint64 number = 2; number <= std::min(pages, kPagesChecked + 1); ++number) {
@@ -146,12 +229,11 @@ KeyFit checkKeyOnLaterPages(sqlite3* keyedHandle, const QString& path, const QBy
         const QByteArray page = file.read(format->pageSize);
         if (page.size() != format->pageSize)
             break;
-        if (pageAuthenticates(page, quint32(number), *format, hmacKey)) {
+        if (pageAuthenticates(page, quint32(number), *format, keys.hmacKey)) {
             fit = KeyFit::OpensLaterPages;
             break;
         }
     }
-    OPENSSL_cleanse(hmacKey, sizeof hmacKey);
     return fit;
 }
 

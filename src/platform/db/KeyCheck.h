@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 struct sqlite3;
 
@@ -19,5 +20,17 @@ enum class KeyFit {
 // the salt at the file's start give, the way the engine behind `keyedHandle` (opened on `path` with that
 // password) reads them. A wrong key fails on every page; a damaged first page leaves the others sound.
 KeyFit checkKeyOnLaterPages(sqlite3* keyedHandle, const QString& path, const QByteArray& password);
+
+// The file's length in whole pages and the length its first page names.
+struct FileLength {
+    qint64 pages = 0;
+    qint64 namedPages = 0;
+};
+
+// Reads the page count that the file's first page names, when that page authenticates with `password`'s
+// key (read as checkKeyOnLaterPages reads pages); nothing when it does not or the count is not in use.
+// A file with fewer pages than its first page names has been cut short.
+std::optional<FileLength> fileLengthInPages(sqlite3* keyedHandle, const QString& path,
+                                            const QByteArray& password);
 
 } // namespace orvane

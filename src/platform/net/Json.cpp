@@ -270,6 +270,9 @@ bool isHighSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
 
+// What a surrogate escape that is not part of a pair reads as: the replacement character.
+constexpr char16_t kReplacement = 0xFFFD;
+
 // UTF-8 as its characters, a U+FEFF at the start included (QString::fromUtf8 would drop it as a mark).
 QString utf8Text(const char* data, size_t size) {
     QStringDecoder decoder(QStringDecoder::Utf8,
@@ -281,8 +284,8 @@ bool isLowSurrogate(char16_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
-// A string as Qt's reader gave it: UTF-8 runs as their characters, each "\u" escape as its one UTF-16 unit,
-// so a lone surrogate stays in the text.
+// A string: UTF-8 runs as their characters, each "\u" escape as its UTF-16 unit, a surrogate escape that is
+// not part of a pair as U+FFFD (as JsonStringToUtf8 gives it, so every reader stores the same text).
 QString stringValue(std::string_view text) {
     if (text.find('\\') == std::string_view::npos)
         return utf8Text(text.data(), text.size());
@@ -299,8 +302,16 @@ QString stringValue(std::string_view text) {
             break;
         const char c = text[slash + 1];
         if (c == 'u') {
-            out += QChar(hexUnit(text.data() + slash + 2));
+            const char16_t unit = hexUnit(text.data() + slash + 2);
             i = slash + 6;
+            if (isHighSurrogate(unit) && i + 6 <= text.size() && text[i] == '\\' && text[i + 1] == 'u' &&
+                isLowSurrogate(hexUnit(text.data() + i + 2))) {
+                out += QChar(unit);
+                out += QChar(hexUnit(text.data() + i + 2));
+                i += 6;
+            } else {
+                out += QChar(isHighSurrogate(unit) || isLowSurrogate(unit) ? kReplacement : unit);
+            }
         } else {
             out += QLatin1Char(escapedChar(c));
             i = slash + 2;
@@ -498,9 +509,8 @@ bool JsonStringToUtf8(std::string_view text, std::string& out) {
             code = 0x10000 + ((code - 0xD800) << 10) + (hexUnit(text.data() + i + 2) - 0xDC00);
             i += 6;
         } else if (isHighSurrogate(char16_t(code)) || isLowSurrogate(char16_t(code))) {
-            out += '?';
+            code = kReplacement;
             whole = false;
-            continue;
         }
         if (code < 0x80) {
             out += char(code);
@@ -528,6 +538,13 @@ bool ReadJsonTokens(const QByteArray& whole, JsonTokenSink& sink) {
         return false;
     walk(*text, kMaxDepth, [&sink](Token token, std::string_view piece) { sink.take(token, piece); });
     return true;
+}
+
+bool IsJsonText(const QByteArray& whole) {
+    const QByteArray text = whole.startsWith("\xEF\xBB\xBF")
+                                ? QByteArray::fromRawData(whole.constData() + 3, whole.size() - 3)
+                                : whole;
+    return isValidUtf8(text) && walk(text, kMaxDepth, [](Token, std::string_view) {});
 }
 
 std::optional<QJsonValue> ParseJson(const QByteArray& whole) {

@@ -13,7 +13,7 @@ namespace orvane {
 // number reads as a double, as JsonNumberValue reads it (one whose double is a whole number in 64 bits is
 // kept as that integer by QJsonValue, which has no negative zero: -0.0 reads as 0 here); a member an object
 // lacks reads as an empty value (QJsonValue::Undefined: "" as text, 0 as a number). Of members named twice,
-// the last one counts. An escaped surrogate that is not part of a pair is kept as that one UTF-16 unit.
+// the last one counts. An escaped surrogate that is not part of a pair reads as U+FFFD.
 // Nesting deeper than the reader's limit gives nothing rather than exhausting the stack.
 std::optional<QJsonValue> ParseJson(const QByteArray& text);
 
@@ -32,6 +32,10 @@ protected:
     ~JsonTokenSink() = default;
 };
 
+// Whether the text is one well-formed JSON value of any kind (a scalar too), after one optional UTF-8
+// byte-order mark, with blanks around it.
+bool IsJsonText(const QByteArray& text);
+
 // Gives false, handing on nothing, for every text ParseJson gives nothing for; otherwise hands the text's
 // tokens to the sink in order and gives true. What the sink throws comes out of here.
 bool ReadJsonTokens(const QByteArray& text, JsonTokenSink& sink);
@@ -43,7 +47,7 @@ bool ReadJsonTokens(const QByteArray& text, JsonTokenSink& sink);
 double JsonNumberValue(std::string_view number);
 
 // The text of a well-formed JSON string (the bytes between its quotes) with its escapes undone, as UTF-8, in
-// out. An escaped surrogate that is not part of a pair becomes "?" (as Qt writes such a unit in UTF-8);
+// out. An escaped surrogate that is not part of a pair becomes U+FFFD (EF BF BD), as ParseJson reads it;
 // gives false when there was one.
 bool JsonStringToUtf8(std::string_view text, std::string& out);
 

@@ -58,6 +58,7 @@ struct JsonArrayStream::Private {
     void scan();
     bool readBatch(size_t end, bool atComma);
     bool readBatchWithJsonReader(const char* text, size_t size, bool mustHoldOne);
+    bool readElementsUntilBroken(size_t end);
     class BatchRecords;
     void takeStart();
     void takeAfterArray(const char* data, size_t size);
@@ -136,7 +137,12 @@ void JsonArrayStream::Private::scan() {
                 std::vector<char> after(p + i + 1, p + length);
                 length = i + 1;
                 scanned = length;
-                if (c != ']' || !readBatch(length, false)) {
+                if (c != ']') {
+                    readElementsUntilBroken(i);
+                    fail();
+                    return;
+                }
+                if (!readBatch(length, false)) {
                     fail();
                     return;
                 }
@@ -187,7 +193,12 @@ bool JsonArrayStream::Private::readBatch(size_t end, bool atComma) {
         // The fast reader refuses some texts that are valid JSON (integers beyond 64 bits, a number
         // beyond a double's range, a lone surrogate escape): the batch then goes through ParseJson's
         // reader, whose verdict and values are those of every other reply.
-        return readBatchWithJsonReader(buffer.data(), size, atComma || afterCut);
+        if (readBatchWithJsonReader(buffer.data(), size, atComma || afterCut))
+            return true;
+        // The batch is broken somewhere: its whole elements before the break are handed on, as smaller
+        // batches would have handed them, so that the error reported is the first in the reply's order.
+        readElementsUntilBroken(size - 1);
+        return false;
     }
     simdjson::dom::array elements;
     if (root.get_array().get(elements) != simdjson::SUCCESS)
@@ -341,6 +352,46 @@ bool JsonArrayStream::Private::readBatchWithJsonReader(const char* text, size_t 
     return records.handed() > 0 || !mustHoldOne;
 }
 
+// Hands on, one at a time, the elements of buffer[1, end) up to the first that is not whole and valid on its
+// own; the text from there on is known to be broken. Gives whether every element was read.
+bool JsonArrayStream::Private::readElementsUntilBroken(size_t end) {
+    const char* p = buffer.data();
+    size_t start = 1;
+    int level = 0;
+    bool quoted = false;
+    for (size_t i = 1; i <= end; ++i) {
+        if (i < end) {
+            const char c = p[i];
+            if (quoted) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    quoted = false;
+                continue;
+            }
+            if (c == '"')
+                quoted = true;
+            else if (c == '[' || c == '{')
+                ++level;
+            else if (c == ']' || c == '}')
+                --level;
+            if (c != ',' || level != 0)
+                continue;
+        } else if (quoted || level != 0) {
+            return false; // the last element is cut off
+        }
+        std::vector<char> one(i - start + 2);
+        one[0] = '[';
+        std::memcpy(one.data() + 1, p + start, i - start);
+        one[i - start + 1] = ']';
+        const size_t size = one.size();
+        if (!readBatchWithJsonReader(one.data(), size, true))
+            return false;
+        start = i + 1;
+    }
+    return !quoted; // a backslash at the very end leaves its string open
+}
+
 // Before the array: one byte-order mark at the very start, then blanks, then "[" or anything else.
 void JsonArrayStream::Private::takeStart() {
     qsizetype i = 0;
@@ -437,13 +488,19 @@ JsonArrayStream::Outcome JsonArrayStream::finish() {
     case Private::Phase::Start:
     case Private::Phase::Whole: {
         const QByteArray text = d->head.startsWith(kByteOrderMark) ? d->head.mid(3) : d->head;
-        if (text == "null")
+        // Blanks around it are no part of the value (RFC 8259), so " null" empties the copy as "null" does.
+        if (text.trimmed() == "null" && IsJsonText(d->head))
             return Outcome::Nothing;
-        const std::optional<QJsonValue> parsed = ParseJson(d->head);
+        // Any other valid value (an object, a number, true, a text) is one kind of refusal: not a list.
+        const bool valid = IsJsonText(d->head);
         d->head = QByteArray();
-        return parsed && parsed->isObject() ? Outcome::NotAnArray : Outcome::Unreadable;
+        return valid ? Outcome::NotAnArray : Outcome::Unreadable;
     }
     case Private::Phase::InArray:
+        // Cut off: the elements before the last comma are handed on, as smaller batches would have.
+        if (d->lastCut > 0)
+            d->readElementsUntilBroken(d->lastCut);
+        break;
     case Private::Phase::Failed:
         break;
     }

@@ -24,7 +24,9 @@ struct JsonScalar {
 // with the reply: the array is cut into batches of whole elements, and each batch is read and fully
 // checked (RFC 8259 and UTF-8) before its records are handed on. Every byte outside the batches is
 // checked here: one optional leading UTF-8 byte-order mark and blanks before the array, blanks after
-// it. A reply whose first character is not "[" is kept whole and read with ParseJson at the end.
+// it. A reply whose first character is not "[" is kept whole and checked at the end. A broken reply still
+// hands on the elements before its first break, whatever the batch size, so that an error in one of them
+// is found before the break, as it comes first in the reply.
 //
 //   JsonArrayStream stream({"qty", "name"}, [&](qsizetype number, bool isObject, const JsonScalar* m) {...});
 //   stream.feed(piece); ...  // the handler may throw; the stream is then unusable
@@ -33,9 +35,9 @@ class JsonArrayStream {
 public:
     enum class Outcome {
         Array,      // a complete, valid array: every element was handed on
-        Nothing,    // the text is exactly "null"
-        NotAnArray, // valid JSON, but an object
-        Unreadable, // not JSON, cut off, invalid UTF-8, a bare scalar, nested too deep
+        Nothing,    // the text is "null", blanks around it allowed
+        NotAnArray, // valid JSON, but not an array: an object, a number, true, false or a text
+        Unreadable, // not JSON, cut off, invalid UTF-8, nested too deep
     };
     // number counts from 1; members holds one entry per key, in the order of the keys (for an element
     // that is not an object, every entry is Missing). Of members named twice, the last one counts.
