@@ -24,17 +24,6 @@ namespace {
 
 const QString kChildPassword = QStringLiteral("bench-download-child");
 
-// A started file that holds an earlier copy of the orders: what every download but a store's very first
-// writes into. Each measured download writes into a copy of it.
-void makeEarlierCopy(const QString& path, const QByteArray& body) {
-    QFile::remove(path);
-    auto db = Database::open(path, kChildPassword, Database::OpenMode::CreateNew);
-    createSchema(*db);
-    if (!KeptOrderRows::ensureCurrent(*db))
-        throw std::runtime_error("the ready rows could not be made");
-    OrdersDownload::store(*db, {200, body});
-}
-
 struct WholeRun {
     double ms = 0;
     double peakMiB = 0;
@@ -117,7 +106,7 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
     }
 
     const QString earlier = dbDir + QStringLiteral("/earlier.db");
-    makeEarlierCopy(earlier, body);
+    makeEarlierCopy(earlier, kChildPassword, body);
 
     f.streamParseMs = bestOf(2, [&] {
         JsonArrayStream stream(OrdersDownload::plan().keys, [](qsizetype, bool, const JsonScalar*) {});

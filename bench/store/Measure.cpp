@@ -1,5 +1,10 @@
 #include "Measure.h"
 
+#include "download/OrdersDownload.h"
+#include "platform/db/Database.h"
+#include "store/Schema.h"
+#include "views/KeptOrderRows.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +27,15 @@ double statusMiB(const QByteArray& key) {
 }
 
 } // namespace
+
+void makeEarlierCopy(const QString& path, const QString& password, const QByteArray& body) {
+    QFile::remove(path);
+    auto db = Database::open(path, password, Database::OpenMode::CreateNew);
+    createSchema(*db);
+    if (!KeptOrderRows::ensureCurrent(*db))
+        throw std::runtime_error("the ready rows could not be made");
+    OrdersDownload::store(*db, {200, body});
+}
 
 double residentMiB() {
     return statusMiB("VmRSS:");

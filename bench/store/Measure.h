@@ -26,6 +26,10 @@ QByteArrayList childSays(const QStringList& arguments, const QProcessEnvironment
 // no side's commit pays for writing the copy back (it made pairs differ by a fifth).
 void copyOf(const QString& from, const QString& to);
 
+// A started file at `path` (any file there is replaced) holding the orders of `body` as an earlier
+// download left them: what every download but a store's very first writes into.
+void makeEarlierCopy(const QString& path, const QString& password, const QByteArray& body);
+
 // The smallest time of `runs` calls of `work`, in milliseconds.
 template <typename F> double bestOf(int runs, F&& work) {
     double best = 1e300;

@@ -14,8 +14,6 @@
 #include "platform/widgets/BusyIndicator.h"
 #include "platform/widgets/MessageBox.h"
 #include "startup/Settings.h"
-#include "store/Schema.h"
-#include "views/KeptOrderRows.h"
 #include "web/Requests.h"
 #include "web/ServiceAddress.h"
 
@@ -138,15 +136,6 @@ Try refresh(const QString& earlier, const QString& scratch, const Settings& sett
     return t;
 }
 
-void makeEarlierCopy(const QString& path, const QByteArray& body) {
-    QFile::remove(path);
-    auto db = Database::open(path, kPassword, Database::OpenMode::CreateNew);
-    createSchema(*db);
-    if (!KeptOrderRows::ensureCurrent(*db))
-        throw std::runtime_error("the ready rows could not be made");
-    OrdersDownload::store(*db, {200, body});
-}
-
 void measure(Report& report, qint64 lines, quint32 seed, int tries, const QString& dir) {
     report.startSection(QStringLiteral("%L1 order lines").arg(lines));
     const QString replyFile = dir + QStringLiteral("/orders-reply.json");
@@ -166,7 +155,7 @@ void measure(Report& report, qint64 lines, quint32 seed, int tries, const QStrin
         out.close();
         // The earlier copy: the same store a little smaller, so that a copy kept is told from a new one.
         QByteArray smaller = body.left(body.lastIndexOf("},{") + 1) + ']';
-        makeEarlierCopy(earlier, smaller);
+        makeEarlierCopy(earlier, kPassword, smaller);
         auto db = Database::open(earlier, kPassword);
         earlierLines =
             db->openRecordset(QStringLiteral("SELECT Count(*) FROM Inventory")).value(0).toLongLong();

@@ -27,6 +27,15 @@ HttpReply ok(const QByteArray& body) {
     return {200, body};
 }
 
+// The reply handed over in pieces of `piece` bytes (0: whole), then finished.
+DownloadResult feedInPieces(TableDownload& download, const QByteArray& body, qsizetype piece) {
+    download.replyStarted(200);
+    const qsizetype step = piece > 0 ? piece : body.size();
+    for (qsizetype i = 0; i < body.size(); i += step)
+        download.replyData(body.constData() + i, std::min(step, body.size() - i));
+    return download.finish();
+}
+
 // One order line with every member; "changes" (a JSON object text) replaces or adds members, and a
 // member whose new value is the string "-" is removed.
 QByteArray orderLine(const QByteArray& changes = {}) {
@@ -283,11 +292,7 @@ private slots:
                 TableDownload download(t.db(), OrdersDownload::plan());
                 download.setBatchBytes(batch);
                 try {
-                    download.replyStarted(200);
-                    const qsizetype step = piece > 0 ? piece : body.size();
-                    for (qsizetype i = 0; i < body.size(); i += step)
-                        download.replyData(body.constData() + i, std::min(step, body.size() - i));
-                    download.finish();
+                    feedInPieces(download, body, piece);
                     QFAIL(context.constData());
                 } catch (const DbError& error) {
                     QVERIFY2(error.number() == 3421, context.constData());
@@ -339,11 +344,7 @@ private slots:
                     TableDownload download(t.db(), OrdersDownload::plan());
                     download.setBatchBytes(batch);
                     try {
-                        download.replyStarted(200);
-                        const qsizetype step = piece > 0 ? piece : body.size();
-                        for (qsizetype i = 0; i < body.size(); i += step)
-                            download.replyData(body.constData() + i, std::min(step, body.size() - i));
-                        download.finish();
+                        feedInPieces(download, body, piece);
                     } catch (const AppError& error) {
                         got = error.number();
                     }

@@ -88,6 +88,19 @@ private:
 
 enum class CancelBy { Button, Escape, ClosingTheWindow };
 
+// Refresh on the window, with `driver` ticking every 10 ms inside it (the test's steps run there, on the
+// window's event loop, while the download runs); `refreshed` turns true once Refresh has returned.
+bool refreshDriven(frmAccounts& window, QTimer& driver, bool& refreshed) {
+    driver.start(10);
+    QTimer::singleShot(0, &window, [&] {
+        window.cmdRefresh_Click();
+        refreshed = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return refreshed; }, 120000);
+    driver.stop();
+    return ended;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DownloadPhase)
@@ -201,13 +214,7 @@ private slots:
             if (ticks > 6000)
                 gate.release();
         });
-        driver.start(10);
-        QTimer::singleShot(0, window.get(), [&] {
-            window->cmdRefresh_Click();
-            refreshed = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 120000);
-        driver.stop();
+        QVERIFY(refreshDriven(*window, driver, refreshed));
         QCOMPARE(int(step), int(Step::Released));
         QVERIFY(!refreshedWhileHeld);
 
@@ -268,6 +275,8 @@ private slots:
             checked = true;
             rowsWhileHeld = orders->ItemCount();
             orders->setFocus();
+            // The first key gives the grid its current cell, the next moves it to the last row.
+            QTest::keyClick(orders, Qt::Key_Down);
             QTest::keyClick(orders, Qt::Key_End, Qt::ControlModifier);
             scrolledTo = orders->verticalScrollBar()->value();
             QTest::mouseClick(window->cmdOK, Qt::LeftButton);
@@ -283,12 +292,7 @@ private slots:
             ran.clear();
             gate.release();
         });
-        driver.start(10);
-        QTimer::singleShot(0, window.get(), [&] {
-            window->cmdRefresh_Click();
-            refreshed = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 120000);
+        QVERIFY(refreshDriven(*window, driver, refreshed));
         frmAccounts::setDispatchObserver({});
         QVERIFY(checked);
         QCOMPARE(rowsWhileHeld, ordersBefore);
@@ -325,12 +329,7 @@ private slots:
                 gate.release();
             });
         });
-        driver.start(10);
-        QTimer::singleShot(0, window.get(), [&] {
-            window->cmdRefresh_Click();
-            refreshed = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 120000);
+        QVERIFY(refreshDriven(*window, driver, refreshed));
         QVERIFY(asked);
         QVERIFY(window->isVisible());
         QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toInt(),

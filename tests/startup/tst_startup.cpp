@@ -81,18 +81,20 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What a panel's lock file holds, written by a lock taken and let go at lockPath.
+QByteArray lockAsWritten(const QString& lockPath) {
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(0))
+        return {};
+    QFile file(lockPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The lock file as a panel writes it, naming a process that has ended.
 QByteArray lockOfAnEndedPanel(const QString& lockPath) {
-    QByteArray content;
-    {
-        QLockFile lock(lockPath);
-        if (!lock.tryLock(0))
-            return {};
-        QFile file(lockPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        content = file.readAll();
-    }
+    const QByteArray content = lockAsWritten(lockPath);
+    if (content.isEmpty())
+        return {};
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
     ended.waitForStarted();
@@ -105,16 +107,9 @@ QByteArray lockOfAnEndedPanel(const QString& lockPath) {
 
 // A lock file as a panel writes it, naming `host` and process `pid` (of this program).
 QByteArray lockNaming(const QString& lockPath, const QByteArray& host, qint64 pid) {
-    QByteArray content;
-    {
-        QLockFile lock(lockPath);
-        if (!lock.tryLock(0))
-            return {};
-        QFile file(lockPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        content = file.readAll();
-    }
+    const QByteArray content = lockAsWritten(lockPath);
+    if (content.isEmpty())
+        return {};
     QList<QByteArray> lines = content.split('\n');
     lines[0] = QByteArray::number(pid);
     lines[2] = host;
