@@ -47,9 +47,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("null") << QVariant() << QStringLiteral("Active");
         QTest::newRow("zero") << QVariant(0.0) << QStringLiteral("Active");
-        QTest::newRow("one") << QVariant(1.0) << QStringLiteral("De-Active");
-        QTest::newRow("two") << QVariant(2.0) << QStringLiteral("De-Active");
-        QTest::newRow("minus one") << QVariant(-1.0) << QStringLiteral("De-Active");
+        QTest::newRow("one") << QVariant(1.0) << QStringLiteral("Inactive");
+        QTest::newRow("two") << QVariant(2.0) << QStringLiteral("Inactive");
+        QTest::newRow("minus one") << QVariant(-1.0) << QStringLiteral("Inactive");
     }
     void activeState() {
         QFETCH(QVariant, on1);
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(rows[1], (QStringList{u"105"_qs, u"Coffee"_qs, u"B-Coffee"_qs, u"Snacks"_qs, u"0.00"_qs,
                                        u"100.00"_qs, u"N"_qs, u"Active"_qs}));
         QCOMPARE(rows[2], (QStringList{u"40000"_qs, u"Tea"_qs, u"B-Tea"_qs, u"Snacks"_qs, u"7.00"_qs,
-                                       u"12.50"_qs, u"Y"_qs, u"De-Active"_qs}));
+                                       u"12.50"_qs, u"Y"_qs, u"Inactive"_qs}));
     }
 
     void items_nullTextsAreEmptyCells() {
@@ -97,7 +97,7 @@ private slots:
         const QList<QStringList> rows = loadAllItemGroupRows(t.db());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0], (QStringList{u"40001"_qs, u"Bakery"_qs, u"N"_qs, u"Active"_qs}));
-        QCOMPARE(rows[1], (QStringList{u"7"_qs, u"Drinks"_qs, u"Y"_qs, u"De-Active"_qs}));
+        QCOMPARE(rows[1], (QStringList{u"7"_qs, u"Drinks"_qs, u"Y"_qs, u"Inactive"_qs}));
     }
 
     void lists_sortNamesWithoutRegardToCase() {
@@ -124,11 +124,11 @@ private slots:
         QTest::addColumn<QVariant>("on1");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("state"); // empty: no such row
-        QTest::newRow("item null -> off") << false << QVariant() << u"201"_qs << u"De-Active"_qs;
-        QTest::newRow("item 0 -> off") << false << QVariant(0.0) << u"201"_qs << u"De-Active"_qs;
+        QTest::newRow("item null -> off") << false << QVariant() << u"201"_qs << u"Inactive"_qs;
+        QTest::newRow("item 0 -> off") << false << QVariant(0.0) << u"201"_qs << u"Inactive"_qs;
         QTest::newRow("item 1 -> on") << false << QVariant(1.0) << u"201"_qs << u"Active"_qs;
         QTest::newRow("item 2 -> on") << false << QVariant(2.0) << u"201"_qs << u"Active"_qs;
-        QTest::newRow("group 0 -> off") << true << QVariant(0.0) << u"17"_qs << u"De-Active"_qs;
+        QTest::newRow("group 0 -> off") << true << QVariant(0.0) << u"17"_qs << u"Inactive"_qs;
         QTest::newRow("group 1 -> on") << true << QVariant(1.0) << u"17"_qs << u"Active"_qs;
         QTest::newRow("item not in the copy") << false << QVariant(0.0) << u"999"_qs << QString();
     }
