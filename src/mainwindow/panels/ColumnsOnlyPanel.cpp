@@ -31,14 +31,12 @@ constexpr GridColumn feedbackColumns[] = {{u"Name", 3000},
 
 ColumnsOnlyPanel::List ColumnsOnlyPanel::offerBanners() {
     return {7, offerBannerColumns, true, false,
-            u"The store service sends no offer banners to the panel, so this list stays empty: banners are "
-            "set up with the store's app."};
+            u"The store service sends no offer banners to the panel, so this list stays empty."};
 }
 
 ColumnsOnlyPanel::List ColumnsOnlyPanel::feedbacks() {
     return {8, feedbackColumns, false, true,
-            u"The store service sends no feedback to the panel, so this list stays empty: customers' "
-            "feedback reaches the store by the app's own channels."};
+            u"The store service sends no feedback to the panel, so this list stays empty."};
 }
 
 ColumnsOnlyPanel::ColumnsOnlyPanel(QWidget* parent, PanelContext context, const List& list)

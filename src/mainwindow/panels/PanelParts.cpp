@@ -64,6 +64,7 @@ QLabel* lineUnderGrid(QWidget* parent, LynxGrid* grid, const QString& name) {
     line->setObjectName(name);
     line->setFont(calibri(11.25, true));
     line->setTextFormat(Qt::PlainText);
+    line->setIndent(8);
     setForeColor(line, colours::dark());
     new UnderGrid(line, grid);
     return line;
