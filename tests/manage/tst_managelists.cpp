@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
+#include "download/OrdersDownloadedAt.h"
 #include "manage/ItemLists.h"
+#include "manage/ListDownloadedAt.h"
 #include "manage/SwitchRecord.h"
 #include "store/RowWriter.h"
 
@@ -164,6 +166,35 @@ private slots:
         TestDatabase t;
         t.db().execute(QStringLiteral("DROP TABLE ItemGroup"));
         QVERIFY_THROWS_EXCEPTION(DbError, loadAllItemGroupRows(t.db()));
+    }
+
+    // Each list's time is its own, kept apart from the orders', read back as recorded; the line says
+    // which list, and a copy without a time says so.
+    void listDownloadedAt_keptPerListAndSaid() {
+        TestDatabase store;
+        Database& db = store.db();
+        QCOMPARE(ListDownloadedAt::read(db, SwitchTarget::Item), std::nullopt);
+        const QDateTime at(QDate(2026, 5, 14), QTime(14, 5));
+        ListDownloadedAt::record(db, SwitchTarget::Item, at);
+        OrdersDownloadedAt::record(db, at.addDays(-1));
+        QCOMPARE(ListDownloadedAt::read(db, SwitchTarget::Item), std::optional<QDateTime>(at));
+        QCOMPARE(ListDownloadedAt::read(db, SwitchTarget::ItemGroup), std::nullopt);
+        QCOMPARE(ListDownloadedAt::line(SwitchTarget::Item, at, true),
+                 u"Items downloaded 14-05-2026 14:05"_qs);
+        QCOMPARE(ListDownloadedAt::line(SwitchTarget::ItemGroup, std::nullopt, false),
+                 u"Item groups never downloaded: press Refresh"_qs);
+        QVERIFY(ListDownloadedAt::line(SwitchTarget::Item, std::nullopt, true)
+                    .startsWith(u"Items downloaded at a time not recorded"_qs));
+    }
+
+    // A group's items are counted by the name the items carry, whatever its case.
+    void itemsInGroup_countsByNameIgnoringCase() {
+        TestDatabase store;
+        Database& db = store.db();
+        addItem(db, 1, u"Chips"_qs, 10, 12, QVariant());
+        addItem(db, 2, u"Nuts"_qs, 10, 12, QVariant());
+        QCOMPARE(itemsInGroup(db, u"snacks"_qs), 2);
+        QCOMPARE(itemsInGroup(db, u"Drinks"_qs), 0);
     }
 };
 
