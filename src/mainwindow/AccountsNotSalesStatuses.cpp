@@ -40,6 +40,7 @@ void frmAccounts::showNotCounted() {
         // A file that cannot be read is told by the panel's own load; the line then says nothing.
     }
     lblNotCounted->setToolTip(marked.caption());
+    lblNotCounted->setVisible(!marked.isEmpty());
     if (marked.isEmpty()) {
         lblNotCounted->clear();
         return;
@@ -47,7 +48,8 @@ void frmAccounts::showNotCounted() {
     // Two short lines fit the date bar; a long list is cut short, and the tip shows it whole.
     const QFontMetrics metrics(lblNotCounted->font());
     lblNotCounted->setText(QStringLiteral("Not counted:\n") +
-                           metrics.elidedText(marked.joined(), Qt::ElideRight, lblNotCounted->width()));
+                           metrics.elidedText(marked.joined(), Qt::ElideRight,
+                                              lblNotCounted->width() - 2 * lblNotCounted->indent()));
 }
 
 } // namespace orvane

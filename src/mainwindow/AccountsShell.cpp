@@ -90,8 +90,10 @@ void frmAccounts::buildDateBar() {
     cmdStatuses = makeFlatButton(fraCreateAccount, QStringLiteral("Stat&uses…"), 10455, 120, 1140, 435,
                                  calibri(11.25, true), colours::white(), colours::grey());
     cmdStatuses->setObjectName(QStringLiteral("cmdStatuses"));
-    lblNotCounted = makeLabel(fraCreateAccount, QString(), 11655, 60, 1320, 495, calibri(9), colours::white(),
-                              QColor(), Qt::AlignLeft | Qt::AlignVCenter);
+    // White on the bar's own grey reads poorly at this size: the line has a dark ground of its own.
+    lblNotCounted = makeLabel(fraCreateAccount, QString(), 11655, 60, 1320, 495, calibri(9, true),
+                              colours::white(), colours::dark(), Qt::AlignLeft | Qt::AlignVCenter);
+    lblNotCounted->setIndent(3);
     lblNotCounted->setObjectName(QStringLiteral("lblNotCounted"));
     lblNotCounted->setTextFormat(Qt::PlainText); // the service's own texts, never markup
     cmdRefresh = makeFlatButton(fraCreateAccount, QStringLiteral("&Refresh"), 13080, 105, 1560, 435,

@@ -26,6 +26,10 @@ inline QColor paleBlue() {
 inline QColor warningRed() {
     return QColor(0xC0, 0x00, 0x00);
 }
+// A state that is on, beside warningRed for off.
+inline QColor activeGreen() {
+    return QColor(0x1B, 0x6E, 0x2E);
+}
 inline QColor headerBlue() {
     return QColor(0x06, 0x69, 0xB3);
 }

@@ -8,7 +8,7 @@ namespace orvane {
 QString activeStateText(const QVariant& on1) {
     if (on1.isNull() || !on1.isValid() || valueAsNumber(on1) == 0.0)
         return QStringLiteral("Active");
-    return QStringLiteral("De-Active");
+    return QStringLiteral("Inactive");
 }
 
 QList<QStringList> loadAllItemRows(Database& db) {
@@ -38,6 +38,14 @@ QList<QStringList> loadAllItemGroupRows(Database& db) {
                      activeStateText(rs.value(QStringLiteral("ON1")))});
     }
     return rows;
+}
+
+int itemsInGroup(Database& db, const QString& groupName) {
+    return db
+        .openRecordset(QStringLiteral("Select Count(*) From Batch Where ItemGroupName = ?1 COLLATE NOCASE"),
+                       {groupName})
+        .value(0)
+        .toInt();
 }
 
 } // namespace orvane

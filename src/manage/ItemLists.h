@@ -10,7 +10,7 @@ namespace orvane {
 
 class Database;
 
-// "Active" when the service's status flag is 0 or empty, "De-Active" for every other value.
+// "Active" when the service's status flag is 0 or empty, "Inactive" for every other value.
 QString activeStateText(const QVariant& on1);
 
 // Names sort without regard to case, as the sales views compare them.
@@ -26,8 +26,10 @@ inline constexpr GridColumn itemColumns[] = {
     {u"Sale Price", 800, GridColumn::Align::Right},
     {u"MRP", 800, GridColumn::Align::Right},
     {u"Photo", 800, GridColumn::Align::Center},
-    {u"Active", 650, GridColumn::Align::Center, GridColumn::Type::Button},
+    {u"Active", 900, GridColumn::Align::Center, GridColumn::Type::Button},
     {u"Delete", 500, GridColumn::Align::Center, GridColumn::Type::Button}};
+// Items of the local copy in one group, by the group's name as items carry it (case ignored).
+int itemsInGroup(Database& db, const QString& groupName);
 // Grid6 rows from ItemGroup by group name: id, group name, photo flag, state.
 QList<QStringList> loadAllItemGroupRows(Database& db);
 inline constexpr int itemGroupStateColumn = 3;
@@ -35,7 +37,7 @@ inline constexpr GridColumn itemGroupColumns[] = {
     {u"ItemGroupID", 0, GridColumn::Align::Left, GridColumn::Type::Text, false},
     {u"Group Name", 2500},
     {u"Photo", 1000, GridColumn::Align::Center},
-    {u"Active", 650, GridColumn::Align::Center, GridColumn::Type::Button},
+    {u"Active", 900, GridColumn::Align::Center, GridColumn::Type::Button},
     {u"Delete", 500, GridColumn::Align::Center, GridColumn::Type::Button}};
 
 } // namespace orvane

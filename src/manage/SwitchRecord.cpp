@@ -25,7 +25,7 @@ std::optional<QString> recordSwitch(Database& db, SwitchTarget target, const QSt
 }
 
 QString switchedStateText(const QString& shown) {
-    return shown == u"Active" ? QStringLiteral("De-Active") : QStringLiteral("Active");
+    return shown == u"Active" ? QStringLiteral("Inactive") : QStringLiteral("Active");
 }
 
 } // namespace orvane

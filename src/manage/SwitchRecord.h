@@ -10,8 +10,8 @@ namespace orvane {
 class Database;
 
 // Records in the local copy that the service has switched one item (Batch) or item group (ItemGroup):
-// its ON1 turns from Active (0 or empty) to 1, or from De-Active to 0, as the service's flag does.
-// Returns the state the row shows now ("Active" or "De-Active"); nothing when the local copy holds no row
+// its ON1 turns from Active (0 or empty) to 1, or from Inactive to 0, as the service's flag does.
+// Returns the state the row shows now ("Active" or "Inactive"); nothing when the local copy holds no row
 // with that id. Throws DbError.
 std::optional<QString> recordSwitch(Database& db, SwitchTarget target, const QString& id);
 

@@ -497,10 +497,10 @@ private slots:
     void copy_data() {
         QTest::addColumn<bool>("all");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Ctrl+C copies the selected row") << false
-                                                        << u"Date\tName\tQty\tValue\n"
-                                                           "14-05-2026\tZoë Müller, Jr.\t1\t180.00\n"
-                                                           "\t\t10\t916\n"_qs;
+        QTest::newRow("Ctrl+C copies the selected row, without the list's totals")
+            << false
+            << u"Date\tName\tQty\tValue\n"
+               "14-05-2026\tZoë Müller, Jr.\t1\t180.00\n"_qs;
         QTest::newRow("Copy all copies every row") << true
                                                    << u"Date\tName\tQty\tValue\n"
                                                       "14-05-2026\tAsha Rao\t3\t640.50\n"

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
+#include "download/OrdersDownloadedAt.h"
 #include "manage/ItemLists.h"
+#include "manage/ListDownloadedAt.h"
 #include "manage/SwitchRecord.h"
 #include "store/RowWriter.h"
 
@@ -47,9 +49,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("null") << QVariant() << QStringLiteral("Active");
         QTest::newRow("zero") << QVariant(0.0) << QStringLiteral("Active");
-        QTest::newRow("one") << QVariant(1.0) << QStringLiteral("De-Active");
-        QTest::newRow("two") << QVariant(2.0) << QStringLiteral("De-Active");
-        QTest::newRow("minus one") << QVariant(-1.0) << QStringLiteral("De-Active");
+        QTest::newRow("one") << QVariant(1.0) << QStringLiteral("Inactive");
+        QTest::newRow("two") << QVariant(2.0) << QStringLiteral("Inactive");
+        QTest::newRow("minus one") << QVariant(-1.0) << QStringLiteral("Inactive");
     }
     void activeState() {
         QFETCH(QVariant, on1);
@@ -69,7 +71,7 @@ private slots:
         QCOMPARE(rows[1], (QStringList{u"105"_qs, u"Coffee"_qs, u"B-Coffee"_qs, u"Snacks"_qs, u"0.00"_qs,
                                        u"100.00"_qs, u"N"_qs, u"Active"_qs}));
         QCOMPARE(rows[2], (QStringList{u"40000"_qs, u"Tea"_qs, u"B-Tea"_qs, u"Snacks"_qs, u"7.00"_qs,
-                                       u"12.50"_qs, u"Y"_qs, u"De-Active"_qs}));
+                                       u"12.50"_qs, u"Y"_qs, u"Inactive"_qs}));
     }
 
     void items_nullTextsAreEmptyCells() {
@@ -97,7 +99,7 @@ private slots:
         const QList<QStringList> rows = loadAllItemGroupRows(t.db());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0], (QStringList{u"40001"_qs, u"Bakery"_qs, u"N"_qs, u"Active"_qs}));
-        QCOMPARE(rows[1], (QStringList{u"7"_qs, u"Drinks"_qs, u"Y"_qs, u"De-Active"_qs}));
+        QCOMPARE(rows[1], (QStringList{u"7"_qs, u"Drinks"_qs, u"Y"_qs, u"Inactive"_qs}));
     }
 
     void lists_sortNamesWithoutRegardToCase() {
@@ -124,11 +126,11 @@ private slots:
         QTest::addColumn<QVariant>("on1");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("state"); // empty: no such row
-        QTest::newRow("item null -> off") << false << QVariant() << u"201"_qs << u"De-Active"_qs;
-        QTest::newRow("item 0 -> off") << false << QVariant(0.0) << u"201"_qs << u"De-Active"_qs;
+        QTest::newRow("item null -> off") << false << QVariant() << u"201"_qs << u"Inactive"_qs;
+        QTest::newRow("item 0 -> off") << false << QVariant(0.0) << u"201"_qs << u"Inactive"_qs;
         QTest::newRow("item 1 -> on") << false << QVariant(1.0) << u"201"_qs << u"Active"_qs;
         QTest::newRow("item 2 -> on") << false << QVariant(2.0) << u"201"_qs << u"Active"_qs;
-        QTest::newRow("group 0 -> off") << true << QVariant(0.0) << u"17"_qs << u"De-Active"_qs;
+        QTest::newRow("group 0 -> off") << true << QVariant(0.0) << u"17"_qs << u"Inactive"_qs;
         QTest::newRow("group 1 -> on") << true << QVariant(1.0) << u"17"_qs << u"Active"_qs;
         QTest::newRow("item not in the copy") << false << QVariant(0.0) << u"999"_qs << QString();
     }
@@ -164,6 +166,35 @@ private slots:
         TestDatabase t;
         t.db().execute(QStringLiteral("DROP TABLE ItemGroup"));
         QVERIFY_THROWS_EXCEPTION(DbError, loadAllItemGroupRows(t.db()));
+    }
+
+    // Each list's time is its own, kept apart from the orders', read back as recorded; the line says
+    // which list, and a copy without a time says so.
+    void listDownloadedAt_keptPerListAndSaid() {
+        TestDatabase store;
+        Database& db = store.db();
+        QCOMPARE(ListDownloadedAt::read(db, SwitchTarget::Item), std::nullopt);
+        const QDateTime at(QDate(2026, 5, 14), QTime(14, 5));
+        ListDownloadedAt::record(db, SwitchTarget::Item, at);
+        OrdersDownloadedAt::record(db, at.addDays(-1));
+        QCOMPARE(ListDownloadedAt::read(db, SwitchTarget::Item), std::optional<QDateTime>(at));
+        QCOMPARE(ListDownloadedAt::read(db, SwitchTarget::ItemGroup), std::nullopt);
+        QCOMPARE(ListDownloadedAt::line(SwitchTarget::Item, at, true),
+                 u"Items downloaded 14-05-2026 14:05"_qs);
+        QCOMPARE(ListDownloadedAt::line(SwitchTarget::ItemGroup, std::nullopt, false),
+                 u"Item groups never downloaded: press Refresh"_qs);
+        QVERIFY(ListDownloadedAt::line(SwitchTarget::Item, std::nullopt, true)
+                    .startsWith(u"Items downloaded at a time not recorded"_qs));
+    }
+
+    // A group's items are counted by the name the items carry, whatever its case.
+    void itemsInGroup_countsByNameIgnoringCase() {
+        TestDatabase store;
+        Database& db = store.db();
+        addItem(db, 1, u"Chips"_qs, 10, 12, QVariant());
+        addItem(db, 2, u"Nuts"_qs, 10, 12, QVariant());
+        QCOMPARE(itemsInGroup(db, u"snacks"_qs), 2);
+        QCOMPARE(itemsInGroup(db, u"Drinks"_qs), 0);
     }
 };
 

@@ -151,7 +151,7 @@ private slots:
         QTest::mouseClick(m_window->cmdSideBar[5], Qt::LeftButton);
         LynxGrid* grid = part<LynxGrid>(*m_window, "Grid5");
         QCOMPARE(column(grid, 1), (QStringList{u"Almonds"_qs, u"Biscuit"_qs}));
-        QCOMPARE(column(grid, 7), (QStringList{u"Active"_qs, u"De-Active"_qs}));
+        QCOMPARE(column(grid, 7), (QStringList{u"Active"_qs, u"Inactive"_qs}));
         clickCell(grid, 0, 8); // "Delete"
         clickCell(grid, 0, 1);
         QVERIFY(m_service->requests().isEmpty());
@@ -162,9 +162,11 @@ private slots:
         QCOMPARE(m_service->lastRequest().target,
                  QByteArray("/order/105/delorder.php?companyid=105&batchid=201"));
         const auto shown = MessageBox::takeRecorded();
-        QCOMPARE(texts(shown), QStringList{u"Done"_qs});
+        QCOMPARE(texts(shown),
+                 QStringList{
+                     u"The item \"Almonds\" is now Inactive: the app no longer shows it to customers."_qs});
         QCOMPARE(shown[0].title, QCoreApplication::applicationName());
-        QCOMPARE(shown[0].icon, MessageBox::Icon::None);
+        QCOMPARE(shown[0].icon, MessageBox::Icon::Information);
     }
 
     // After a download from the service: a switch the service accepts shows at once, in the row and in the
@@ -196,14 +198,19 @@ private slots:
             m_service->failWithStatus(items ? StandInEndpoint::SwitchItem : StandInEndpoint::SwitchGroup,
                                       refusal);
 
+        // A group's switch asks first (answered yes once here): its box comes before the answer.
+        const int asks = items ? 0 : 1;
+        if (asks)
+            MessageBox::queueAnswer(true);
         // A double click as the window system delivers it: press, release, double click, release.
         const QPoint cell = grid->cellRect(0, stateColumn).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
         QCOMPARE(m_service->requests().size(), 1);
-        const auto shown = MessageBox::takeRecorded();
-        QCOMPARE(shown.size(), 1);
+        auto shown = MessageBox::takeRecorded();
+        QCOMPARE(shown.size(), 1 + asks);
+        shown.remove(0, asks);
         if (refusal) {
             QVERIFY(shown[0].text.startsWith(u"Error 500\r "_qs));
             QCOMPARE(grid->CellText(0, stateColumn), before);
@@ -211,7 +218,9 @@ private slots:
             QCOMPARE(grid->CellText(0, stateColumn), before);
             return;
         }
-        QCOMPARE(shown[0].text, u"Done"_qs);
+        QVERIFY2(shown[0].text.endsWith(u" is now %1: the app %2 to customers."_qs.arg(
+                     switched, switched == u"Active" ? u"shows it"_qs : u"no longer shows it"_qs)),
+                 qPrintable(shown[0].text));
         QCOMPARE(grid->CellText(0, stateColumn), switched);
         QTest::mouseClick(m_window->cmdOK, Qt::LeftButton);
         QCOMPARE(grid->CellText(0, 0), id);
@@ -220,9 +229,11 @@ private slots:
         QCOMPARE(grid->CellText(0, 0), id);
         QCOMPARE(grid->CellText(0, stateColumn), switched);
 
+        if (asks)
+            MessageBox::queueAnswer(true);
         clickCell(grid, 0, stateColumn);
         QCOMPARE(grid->CellText(0, stateColumn), before);
-        QCOMPARE(MessageBox::takeRecorded().size(), 1);
+        QCOMPARE(MessageBox::takeRecorded().size(), 1 + asks);
     }
 
     // The amount is checked before anything goes out; the box names itself in the refusal and keeps what
@@ -296,7 +307,7 @@ private slots:
         QTest::keyClick(title(), Qt::Key_Return);
         QTRY_VERIFY(body()->hasFocus());
         QTest::keyClicks(body(), u"10% off"_qs);
-        QTest::keyClick(body(), Qt::Key_Enter, Qt::ShiftModifier);
+        QTest::keyClick(body(), Qt::Key_Tab);
         QTRY_VERIFY(part<FlatButton>(*m_window, "cmdSend")->hasFocus());
         QCOMPARE(body()->toPlainText(), u"10% off"_qs);
         QCOMPARE(part<QLabel>(*m_window, "lblTitleLength")->text(), u"12 / 100"_qs);
@@ -334,13 +345,12 @@ private slots:
         QCOMPARE(history()->ItemCount(), 2);
     }
 
-    // The owner types on after Enter has put the focus on Send: the next Space presses it, and the dialog
-    // that then asks has Cancel focused, so the rest of the sentence sends nothing. Only a deliberate move
-    // to Send sends.
+    // Ctrl+Enter in the message asks to send; the dialog has Cancel focused, so keys typed on send
+    // nothing. Only a deliberate move to Send sends.
     void sendNotification_keysTypedOn_sendOnlyThroughTheDialog_data() {
         QTest::addColumn<QString>("inDialog"); // keys typed while the dialog is up
         QTest::addColumn<bool>("sent");
-        QTest::newRow("the sentence goes on: its next Space presses Cancel") << u"today only"_qs << false;
+        QTest::newRow("typing on: its next Space presses Cancel") << u"today only"_qs << false;
         QTest::newRow("Escape") << u"\x1b"_qs << false;
         QTest::newRow("Enter") << u"\r"_qs << false;
         QTest::newRow("Tab to Send, then Space") << u"\t "_qs << true;
@@ -356,8 +366,6 @@ private slots:
         QTest::keyClicks(title(), u"Big sale"_qs);
         QTest::keyClick(title(), Qt::Key_Return);
         QTest::keyClicks(body(), u"All fruit half price"_qs);
-        QTest::keyClick(body(), Qt::Key_Return);
-        QTRY_VERIFY(part<FlatButton>(*m_window, "cmdSend")->hasFocus());
 
         bool cancelFocused = false;
         QStringList dialogTexts;
@@ -380,7 +388,7 @@ private slots:
                 dialog->reject();
         });
         typist.start();
-        typeIntoFocus(u" "_qs);
+        QTest::keyClick(body(), Qt::Key_Return, Qt::ControlModifier);
 
         QVERIFY(cancelFocused);
         QVERIFY2(dialogTexts.join(u'|').contains(u"every user of the Corner Grocer app"_qs),

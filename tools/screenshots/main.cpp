@@ -3,6 +3,7 @@
 #include "login/frmLogin.h"
 #include "mainwindow/GridFill.h"
 #include "mainwindow/frmAccounts.h"
+#include "manage/ListDownloadedAt.h"
 #include "platform/base/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/widgets/DatePicker.h"
@@ -49,7 +50,7 @@ QList<QStringList> sampleRows(int entry) {
                  u"Yes"_qs, u"Active"_qs, u"Delete"_qs}};
     case 6:
         return {{u"3"_qs, u"Grains"_qs, u"Yes"_qs, u"Active"_qs, u"Delete"_qs},
-                {u"4"_qs, u"Oils"_qs, u"No"_qs, u"Deactive"_qs, u"Delete"_qs}};
+                {u"4"_qs, u"Oils"_qs, u"No"_qs, u"Inactive"_qs, u"Delete"_qs}};
     case 10:
         return {{u"0"_qs, u"14-05-2026"_qs, u"Weekend sale"_qs, u"10% off on all grains"_qs, u"Delete"_qs}};
     case 11:
@@ -152,6 +153,9 @@ int main(int argc, char* argv[]) {
     login.addNew();
     login.set(QStringLiteral("LoginTime"), QDateTime(QDate(2026, 5, 13), QTime(9, 41)));
     login.update();
+    // The item and group lists say when they were downloaded.
+    for (const SwitchTarget list : {SwitchTarget::Item, SwitchTarget::ItemGroup})
+        ListDownloadedAt::record(*db, list, QDateTime(QDate(2026, 5, 14), QTime(9, 30)));
     Settings settings;
     settings.serviceHost = QStringLiteral("127.0.0.1");
 

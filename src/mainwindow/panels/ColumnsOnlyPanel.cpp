@@ -30,11 +30,13 @@ constexpr GridColumn feedbackColumns[] = {{u"Name", 3000},
 } // namespace
 
 ColumnsOnlyPanel::List ColumnsOnlyPanel::offerBanners() {
-    return {7, offerBannerColumns, true, false};
+    return {7, offerBannerColumns, true, false,
+            u"The store service sends no offer banners to the panel, so this list stays empty."};
 }
 
 ColumnsOnlyPanel::List ColumnsOnlyPanel::feedbacks() {
-    return {8, feedbackColumns, false, true};
+    return {8, feedbackColumns, false, true,
+            u"The store service sends no feedback to the panel, so this list stays empty."};
 }
 
 ColumnsOnlyPanel::ColumnsOnlyPanel(QWidget* parent, PanelContext context, const List& list)
@@ -52,6 +54,11 @@ ColumnsOnlyPanel::ColumnsOnlyPanel(QWidget* parent, PanelContext context, const 
     } else {
         finishColumns(*m_grid);
     }
+    // Said in the grid itself, where the owner looks for the rows.
+    lineInEmptyGrid(m_grid, QString::fromUtf16(list.whyEmpty));
+    for (int c = 0; c < m_grid->ColumnCount(); ++c)
+        if (m_grid->Column(c).caption == u"Delete")
+            m_grid->setButtonColumnDisabled(c, noDeletionReason());
 }
 
 } // namespace orvane

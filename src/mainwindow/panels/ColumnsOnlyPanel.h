@@ -15,6 +15,8 @@ public:
         bool totalsLine;
         // Keeps the row spacing the grid was designed with and fits after painting is on.
         bool designedSpacing;
+        // Why the list holds no rows, said inside the empty grid.
+        const char16_t* whyEmpty;
     };
     static List offerBanners();
     static List feedbacks();

@@ -7,16 +7,20 @@
 #include "mainwindow/Colours.h"
 #include "mainwindow/GridFill.h"
 #include "manage/ItemLists.h"
+#include "manage/ListDownloadedAt.h"
 #include "manage/StoreSwitch.h"
 #include "manage/SwitchRecord.h"
 #include "manage/SwitchRequest.h"
+#include "platform/base/Clock.h"
 #include "platform/base/ValueText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/MessageBox.h"
 #include "startup/StoreProfile.h"
 #include "web/ServiceAddress.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 namespace orvane {
 
@@ -57,11 +61,23 @@ ManageListPanel::ManageListPanel(QWidget* parent, PanelContext context, List lis
     m_grid->setRowNumbers(true);
     addColumns(*m_grid, m_list.columns);
     finishColumns(*m_grid);
+    // The state in words and colour; the Delete column stays, drawn as what it is: a button without use.
+    m_grid->setButtonTextColor(QStringLiteral("Active"), colours::activeGreen());
+    m_grid->setButtonTextColor(QStringLiteral("Inactive"), colours::warningRed());
+    m_grid->setButtonColumnDisabled(m_list.stateColumn + 1, noDeletionReason());
+    lblDownloaded = lineUnderGrid(this, m_grid, QStringLiteral("lblListDownloaded"));
     connect(m_grid, &LynxGrid::CellButtonClick, this, &ManageListPanel::Grid_CellButtonClick);
 }
 
 void ManageListPanel::load() {
     run(m_list.loaderName, [this] { GetLoadAll(); });
+}
+
+void ManageListPanel::showDownloaded() {
+    withErrorBox(this, manageErrorBox(), [this] {
+        lblDownloaded->setText(ListDownloadedAt::line(
+            m_list.target, ListDownloadedAt::read(m_context.db, m_list.target), m_grid->AllItemCount() > 0));
+    });
 }
 
 bool ManageListPanel::refresh() {
@@ -71,19 +87,44 @@ bool ManageListPanel::refresh() {
 }
 
 void ManageListPanel::GetLoadAll() {
-    withErrorBox(this, manageErrorBox(), [this] { fillGrid(*m_grid, m_list.rows(m_context.db)); });
+    if (withErrorBox(this, manageErrorBox(), [this] { fillGrid(*m_grid, m_list.rows(m_context.db)); }))
+        showDownloaded();
 }
 
 void ManageListPanel::GetQuery() {
     withErrorBox(this, downloadErrorBox(), [this] {
         const std::unique_ptr<HttpClient> client = m_context.newHttpClient();
         m_list.download(m_context.db, *client, ServiceAddress(m_context.settings), m_context.profile.userId);
+        ListDownloadedAt::record(m_context.db, m_list.target, Clock::now());
     });
+}
+
+// A group's switch reaches every item in it, for every customer: the owner is told how many first.
+bool ManageListPanel::groupSwitchAgreed(int row) {
+    if (m_list.target != SwitchTarget::ItemGroup)
+        return true;
+    int items = 0;
+    withErrorBox(this, manageErrorBox(),
+                 [&] { items = itemsInGroup(m_context.db, m_grid->CellText(row, 1)); });
+    const QString name = m_grid->CellText(row, 1);
+    const bool on = m_grid->CellText(row, m_list.stateColumn) != u"Active";
+    // None in the local copy may only mean that the items were never downloaded.
+    const QString what = items == 0   ? QStringLiteral("it, with whatever items it holds,")
+                         : items == 1 ? QStringLiteral("its 1 item")
+                                      : QStringLiteral("its %1 items").arg(items);
+    const QString text =
+        on ? QStringLiteral("Switch the group \"%1\" on? The app shows %2 to every customer again.")
+                 .arg(name, what)
+           : QStringLiteral("Switch the group \"%1\" off? The app stops showing %2 to every customer.")
+                 .arg(name, what);
+    return MessageBox::ask(this, text, QCoreApplication::applicationName(),
+                           on ? QStringLiteral("Switch On") : QStringLiteral("Switch Off"),
+                           QStringLiteral("Cancel"), MessageBox::Icon::Warning);
 }
 
 // The pressed row's hidden id and the store's id go to the service as whole numbers of any size.
 void ManageListPanel::Grid_CellButtonClick(int row, int column) {
-    if (column != m_list.stateColumn)
+    if (column != m_list.stateColumn || !groupSwitchAgreed(row))
         return;
     const QString storeId = wholeNumberText(valueAsText(m_context.profile.userId));
     const QString rowId = wholeNumberText(m_grid->CellText(row, 0));
@@ -96,8 +137,15 @@ void ManageListPanel::Grid_CellButtonClick(int row, int column) {
     // The button shows the new state at once, so a second click is one made on purpose to switch back.
     std::optional<QString> state;
     withErrorBox(this, manageErrorBox(), [&] { state = recordSwitch(m_context.db, m_list.target, rowId); });
-    m_grid->setCellText(row, column, state.value_or(switchedStateText(m_grid->CellText(row, column))));
-    MessageBox::show(this, QStringLiteral("Done"), QCoreApplication::applicationName());
+    const QString now = state.value_or(switchedStateText(m_grid->CellText(row, column)));
+    m_grid->setCellText(row, column, now);
+    const QString kind =
+        m_list.target == SwitchTarget::Item ? QStringLiteral("item") : QStringLiteral("group");
+    const QString shows = now == u"Active" ? QStringLiteral("the app shows it to customers")
+                                           : QStringLiteral("the app no longer shows it to customers");
+    MessageBox::show(
+        this, QStringLiteral("The %1 \"%2\" is now %3: %4.").arg(kind, m_grid->CellText(row, 1), now, shows),
+        QCoreApplication::applicationName(), MessageBox::Icon::Information);
 }
 
 } // namespace orvane

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+class QLabel;
+
 namespace orvane {
 
 class ServiceAddress;
@@ -49,8 +51,13 @@ public:
     void Grid_CellButtonClick(int row, int column);
 
 private:
+    // The line under the list of when it was last downloaded.
+    void showDownloaded();
+    bool groupSwitchAgreed(int row);
+
     const List m_list;
     LynxGrid* m_grid = nullptr; // Grid5 or Grid6
+    QLabel* lblDownloaded = nullptr;
 };
 
 } // namespace orvane

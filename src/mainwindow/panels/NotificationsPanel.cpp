@@ -38,19 +38,28 @@ NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
       m_push(std::make_unique<PushChannel>(m_context.settings)) {
     Label4 = makeLabel(this, QStringLiteral("APP Notifications"), 510, 360, 7305, 390, calibri(15.75, true),
                        colours::white(), colours::orange(), Qt::AlignHCenter | Qt::AlignTop);
-    Label26 = makeLabel(this, QStringLiteral("Title"), 600, 840, 0, 0, calibri(12, true));
+    // Every letter of "Title" already leads elsewhere in the window (side bar, date bar, Send), so its
+    // access key is one of the few left, shown after it.
+    Label26 = makeLabel(this, QStringLiteral("Title (&K)"), 600, 840, 0, 0, calibri(12, true));
     txtTitle = named(makeTextBox(this, 480, 1080, 7320, 465, calibri(12, true)), "txtTitle");
+    Label26->setBuddy(txtTitle);
     buildLengthRow(NotificationBox::Title, 1560);
     // The rows below the title sit lower than the original layout by the title's length row.
     Label17 = makeLabel(this, QStringLiteral("Message"), 600, 1860, 0, 0, calibri(12, true));
     txtBody = named(new QPlainTextEdit(this), "txtBody");
     txtBody->setFont(calibri(12, true));
     txtBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Enter starts a line here, so Tab is what moves on to Send.
+    txtBody->setTabChangesFocus(true);
     placeTwips(txtBody, 480, 2100, 7320, 2385);
     buildLengthRow(NotificationBox::Message, 4500);
     cmdSend = named(makeFlatButton(this, QStringLiteral("Send Notifications a&ll APP Users"), 1800, 4860,
                                    4215, 495, calibri(12, true), colours::dark(), colours::white()),
                     "cmdSend");
+    // Where a send had to widen the date bar's range, so that the list shows what was sent.
+    lblRangeMoved = makeLabel(this, QString(), 480, 5460, 7320, 600, calibri(10, true), colours::dark());
+    lblRangeMoved->setObjectName(QStringLiteral("lblRangeMoved"));
+    lblRangeMoved->setWordWrap(true);
     txtTitleID = named(makeTextBox(this, 480, 5520, 1680, 465, calibri(12, true)), "txtTitleID");
     txtTitleID->hide();
     // At the size the window gives it in the designed layout: 9600 wide, the panel's height less 1900.
@@ -60,6 +69,7 @@ NotificationsPanel::NotificationsPanel(QWidget* parent, PanelContext context)
     Grid10->setRowNumbers(true);
     addColumns(*Grid10, notificationHistoryColumns);
     finishColumns(*Grid10);
+    Grid10->setButtonColumnDisabled(int(std::size(notificationHistoryColumns)) - 1, noDeletionReason());
 
     connect(cmdSend, &FlatButton::clicked, this, &NotificationsPanel::cmdSend_Click);
     connect(txtTitle, &QLineEdit::textChanged, this, [this] { fitBox(NotificationBox::Title); });
@@ -166,9 +176,13 @@ void NotificationsPanel::cmdSend_Click() {
     const bool moved = m_context.includeInRange && m_context.includeInRange(today);
     GetLoadGrid10();
     QString done = QStringLiteral("Notification Sent Successfully");
+    const QString rangeLine =
+        moved ? QStringLiteral("The date range now takes in today, %1, so the list shows it.")
+                    .arg(gridDateText(today))
+              : QString();
+    lblRangeMoved->setText(rangeLine);
     if (moved)
-        done += QStringLiteral("\n\nThe date range now takes in today, %1, so the list shows it.")
-                    .arg(gridDateText(today));
+        done += QStringLiteral("\n\n") + rangeLine;
     MessageBox::show(this, done, manageErrorBox().title, MessageBox::Icon::Information);
     txtTitle->clear();
     txtBody->clear();
@@ -181,10 +195,12 @@ bool NotificationsPanel::txtTitle_KeyDown(int key, Qt::KeyboardModifiers) {
     return true;
 }
 
-bool NotificationsPanel::txtBody_KeyDown(int key, Qt::KeyboardModifiers) {
-    if (!isEnterKey(key))
+// Enter starts a new line, as in any box of several lines, so typing on never reaches Send; Ctrl+Enter
+// asks to send.
+bool NotificationsPanel::txtBody_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (!isEnterKey(key) || !(modifiers & Qt::ControlModifier))
         return false;
-    cmdSend->setFocus();
+    cmdSend_Click();
     return true;
 }
 

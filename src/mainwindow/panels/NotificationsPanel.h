@@ -53,6 +53,7 @@ private:
     QLabel* lblBodyLength = nullptr;
     FlatButton* cmdSend = nullptr;
     QLineEdit* txtTitleID = nullptr;
+    QLabel* lblRangeMoved = nullptr;
     LynxGrid* Grid10 = nullptr;
 
     QString m_title; // the boxes' texts as last fitted, to tell what an edit brought in

@@ -71,8 +71,9 @@ OrderAmountsPanel::OrderAmountsPanel(QWidget* parent, PanelContext context)
                           colours::white(), colours::orange());
     txtCharges = named(makeTextBox(this, 4080, 4200, 3615, 495, boxFont), "txtCharges");
     txtCharges->setAlignment(Qt::AlignCenter);
-    cmdUpdate2 = named(makeFlatButton(this, QStringLiteral("Appl&y"), 4080, 4920, 1680, 555, buttonFont,
-                                      colours::dark(), colours::white()),
+    // Its own access key: with the same one as the first Apply, Alt+Y would only move between the two.
+    cmdUpdate2 = named(makeFlatButton(this, QStringLiteral("Apply C&harges"), 4080, 4920, 2280, 555,
+                                      buttonFont, colours::dark(), colours::white()),
                        "cmdUpdate2");
 
     txtOrderAmt->setText(numberToText(textToNumber(m_context.profile.minimumOrder)));

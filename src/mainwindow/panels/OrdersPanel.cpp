@@ -24,6 +24,10 @@ OrdersPanel::OrdersPanel(QWidget* parent, PanelContext context)
     Grid1->setGridLines(LynxGrid::LinesHorizontal);
     Grid1->setGridLineWidth(1);
     Grid1->setRedraw(true);
+    lineUnderGrid(this, Grid1, QStringLiteral("lblRangeUsed"))
+        ->setText(
+            QStringLiteral("Every order of the local copy, whatever the date range: the range applies to "
+                           "the sales views."));
 }
 
 void OrdersPanel::load() {

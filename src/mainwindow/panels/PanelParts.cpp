@@ -4,8 +4,10 @@
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LynxGrid.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace orvane {
 
@@ -29,6 +31,60 @@ QLineEdit* makeTextBox(QWidget* parent, double left, double top, double width, d
     box->setFont(font);
     placeTwips(box, left, top, width, height);
     return box;
+}
+
+namespace {
+
+// Follows the grid's geometry with the line under it.
+class UnderGrid : public QObject {
+public:
+    UnderGrid(QLabel* line, LynxGrid* grid) : QObject(line), m_line(line), m_grid(grid) {
+        grid->installEventFilter(this);
+        place();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            place();
+        return false;
+    }
+
+private:
+    void place() {
+        const QRect g = m_grid->geometry();
+        m_line->setGeometry(g.left(), g.bottom() + 6, g.width(), m_line->sizeHint().height());
+    }
+    QLabel* m_line;
+    LynxGrid* m_grid;
+};
+
+} // namespace
+
+QLabel* lineUnderGrid(QWidget* parent, LynxGrid* grid, const QString& name) {
+    auto* line = new QLabel(parent);
+    line->setObjectName(name);
+    line->setFont(calibri(11.25, true));
+    line->setTextFormat(Qt::PlainText);
+    line->setIndent(8);
+    setForeColor(line, colours::dark());
+    new UnderGrid(line, grid);
+    return line;
+}
+
+QLabel* lineInEmptyGrid(LynxGrid* grid, const QString& text) {
+    auto* line = new QLabel(text, grid->viewport());
+    line->setObjectName(grid->objectName() + QStringLiteral("Empty"));
+    line->setWordWrap(true);
+    line->setMargin(12);
+    line->setFont(calibri(11.25, true));
+    setForeColor(line, colours::dark());
+    auto* layout = new QVBoxLayout(grid->viewport());
+    layout->addWidget(line, 0, Qt::AlignTop);
+    layout->addStretch();
+    return line;
+}
+
+QString noDeletionReason() {
+    return QStringLiteral("The store service offers no deletion, so nothing can be deleted from the panel.");
 }
 
 namespace {

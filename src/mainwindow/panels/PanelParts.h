@@ -27,6 +27,13 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
+// A line of text kept just under a grid, as wide as the grid, wherever the window moves or sizes it.
+QLabel* lineUnderGrid(QWidget* parent, LynxGrid* grid, const QString& name);
+// A line shown inside a grid that holds no rows (under its captions), e.g. why it stays empty.
+QLabel* lineInEmptyGrid(LynxGrid* grid, const QString& text);
+// Why a Delete button does nothing.
+QString noDeletionReason();
+
 // A grid's columns as a list declares them.
 void addColumns(LynxGrid& grid, GridColumns columns);
 // The common end of a grid's setup: fit, row spacing, painting on.

@@ -32,10 +32,13 @@ SalesViewPanel::View SalesViewPanel::dateWise() {
 }
 
 SalesViewPanel::View SalesViewPanel::topCustomers() {
-    return {11, TopCustomersView::columns, [](Database& db, const QDate& from, const QDate& to) {
+    return {11, TopCustomersView::columns,
+            [](Database& db, const QDate& from, const QDate& to) {
                 const QDate today = Clock::today();
                 return TopCustomersView(db).rows(from, to, today);
-            }};
+            },
+            u"Customers, orders and amounts over the date range; Last Visit is the customer's latest order "
+            "in the whole local copy, which may fall after the range."};
 }
 
 SalesViewPanel::SalesViewPanel(QWidget* parent, PanelContext context, View view)
@@ -48,6 +51,9 @@ SalesViewPanel::SalesViewPanel(QWidget* parent, PanelContext context, View view)
     m_grid->setRowNumbers(true);
     addColumns(*m_grid, m_view.columns);
     finishColumns(*m_grid);
+    if (m_view.rangeNote)
+        lineUnderGrid(this, m_grid, QStringLiteral("lblRangeUsed"))
+            ->setText(QString::fromUtf16(m_view.rangeNote));
 }
 
 void SalesViewPanel::load() {

@@ -15,6 +15,8 @@ public:
         int number; // N of fraN, GridN and GetLoadGridN
         GridColumns columns;
         std::function<GridRows(Database& db, const QDate& from, const QDate& to)> rows;
+        // What range a column uses when it is not simply the date bar's; none when all do.
+        const char16_t* rangeNote = nullptr;
     };
     static View itemWise();
     static View groupWise();

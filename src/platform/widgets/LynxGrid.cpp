@@ -435,7 +435,18 @@ void LynxGrid::applyRowLayout() {
 
 bool LynxGrid::isButtonCell(const QModelIndex& index) const {
     return index.isValid() && index.row() < m_model.shownItems() && index.column() < ColumnCount() &&
-           Column(index.column()).dataType == TypeButton && Column(index.column()).visible;
+           Column(index.column()).dataType == TypeButton && Column(index.column()).visible &&
+           !m_disabledButtons.contains(index.column());
+}
+
+void LynxGrid::setButtonColumnDisabled(int column, const QString& reason) {
+    m_disabledButtons.insert(column, reason);
+    viewport()->update();
+}
+
+void LynxGrid::setButtonTextColor(const QString& text, const QColor& color) {
+    m_buttonTextColors.insert(text, color);
+    viewport()->update();
 }
 
 void LynxGrid::mousePressEvent(QMouseEvent* event) {

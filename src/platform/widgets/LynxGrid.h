@@ -4,6 +4,7 @@
 #include "LynxGridModel.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTableView>
 #include <functional>
 
@@ -102,6 +103,13 @@ public:
     QRect cellRect(int row, int column) const { return visualRect(model()->index(row, column)); }
     qsizetype bytesUsed() const { return m_model.bytesUsed(); }
 
+    // A button column drawn disabled: its cells take no click or key and say why in their tooltip.
+    void setButtonColumnDisabled(int column, const QString& reason);
+    QString disabledButtonReason(int column) const { return m_disabledButtons.value(column); }
+    // Button cells that hold `text` draw it in `color`, so a state reads in words and colour.
+    void setButtonTextColor(const QString& text, const QColor& color);
+    QColor buttonTextColor(const QString& text) const { return m_buttonTextColors.value(text, Qt::black); }
+
     // Title, store and date range for copies, files and printouts, asked for when one is made.
     void setExportInfoProvider(std::function<LynxGridExportInfo()> provider);
     LynxGridExportInfo ExportInfo() const;
@@ -155,6 +163,7 @@ protected:
 private:
     void showContextMenu(const QPoint& globalPos);
     void reportUnwritable(const QString& path, const QString& reason);
+    void tellSaved(const QString& path);
     // Writes a file through `write` beside the target and renames it at the end, so a cancelled or failed
     // export leaves nothing; says why a failure failed (not a cancel): `write` may set the reason, else the
     // file's own error says it. True once the file is in place.
@@ -173,6 +182,8 @@ private:
     LynxGridDelegate* m_delegate;
     LynxGridFindBar* m_findBar = nullptr;
     std::function<LynxGridExportInfo()> m_exportInfo;
+    QHash<int, QString> m_disabledButtons;
+    QHash<QString, QColor> m_buttonTextColors;
     QPersistentModelIndex m_pressed;
     bool m_redraw = false;
     bool m_applyingWidths = false; // the grid itself is sizing the sections

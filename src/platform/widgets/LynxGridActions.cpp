@@ -13,12 +13,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace orvane {
 
@@ -88,7 +91,9 @@ void LynxGrid::copySelection() {
     const QList<int> rows = gridexport::selectedRows(*this);
     if (rows.isEmpty())
         return;
-    QApplication::clipboard()->setMimeData(gridexport::mimeData(*this, rows));
+    // The totals line cannot be selected, and the whole list's totals under one row would read as its own:
+    // it goes with Copy all only.
+    QApplication::clipboard()->setMimeData(gridexport::mimeData(*this, rows, false));
 }
 
 void LynxGrid::copyAll() {
@@ -114,7 +119,16 @@ void LynxGrid::exportCsv() {
     if (path.isEmpty())
         return;
     WorkProgress progress(window(), tr("Exporting %1 rows to CSV...").arg(ItemCount()));
-    writeCsvFile(path, progress.callback());
+    if (writeCsvFile(path, progress.callback()))
+        tellSaved(path);
+}
+
+// A save ends by naming where the file went, with its folder a click away.
+void LynxGrid::tellSaved(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    if (MessageBox::ask(this, tr("The list was saved as \"%1\".").arg(native), tr("Orvane Admin Panel"),
+                        tr("Open Folder"), tr("OK"), MessageBox::Icon::Information))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 bool LynxGrid::saveFile(const QString& path, const FileWriter& write) {
@@ -151,7 +165,8 @@ void LynxGrid::exportXlsx() {
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
     WorkProgress progress(window(), tr("Exporting %1 rows to Excel...").arg(ItemCount()));
-    writeXlsxFile(path, progress.callback());
+    if (writeXlsxFile(path, progress.callback()))
+        tellSaved(path);
 }
 
 bool LynxGrid::writeXlsxFile(const QString& path, const WorkProgressFn& progress) {
@@ -212,7 +227,8 @@ void LynxGrid::savePdf() {
     if (path.isEmpty())
         return;
     WorkProgress progress(window(), tr("Saving %1 rows as PDF...").arg(ItemCount()));
-    writePdfFile(path, progress.callback());
+    if (writePdfFile(path, progress.callback()))
+        tellSaved(path);
 }
 
 bool LynxGrid::writePdfFile(const QString& path, const WorkProgressFn& progress) {

@@ -31,19 +31,20 @@ void LynxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->fillRect(r, back);
 
     QRect textRect = r.adjusted(4, 0, -4, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
     if (index.data(LynxGridModel::ButtonRole).toBool()) {
+        const bool disabled = !m_grid->disabledButtonReason(index.column()).isEmpty();
         const QRect button = r.adjusted(2, 2, -3, -3);
-        painter->fillRect(button, QColor(0xF4, 0xF4, 0xF4));
-        painter->setPen(QColor(0xA0, 0xA0, 0xA0));
+        painter->fillRect(button, disabled ? QColor(0xE6, 0xE6, 0xE6) : QColor(0xF4, 0xF4, 0xF4));
+        painter->setPen(disabled ? QColor(0xC8, 0xC8, 0xC8) : QColor(0xA0, 0xA0, 0xA0));
         painter->drawRect(button);
-        fore = Qt::black;
+        fore = disabled ? QColor(0x76, 0x76, 0x76) : m_grid->buttonTextColor(text);
         textRect = button;
     }
 
     painter->setFont(totals ? m_grid->horizontalHeader()->font() : option.font);
     painter->setPen(fore);
     const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QString text = index.data(Qt::DisplayRole).toString();
     painter->drawText(textRect, int(alignment) | Qt::TextSingleLine,
                       painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
 
@@ -73,6 +74,12 @@ bool LynxGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A button that does nothing says why.
+    if (const QString reason = m_grid->disabledButtonReason(index.column());
+        !reason.isEmpty() && index.data(LynxGridModel::ButtonRole).toBool()) {
+        QToolTip::showText(event->globalPos(), reason, view, option.rect);
+        return true;
+    }
     const QString text = index.data(Qt::DisplayRole).toString();
     // A few pixels stand for the cell's inner margins.
     if (!text.isEmpty() && option.fontMetrics.horizontalAdvance(text) + 8 > option.rect.width()) {

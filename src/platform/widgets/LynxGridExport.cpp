@@ -34,7 +34,8 @@ bool looksLikeFormula(const QString& text) {
            first == u'\r';
 }
 
-template <typename Line> void forEachLine(const LynxGrid& grid, const QList<int>& rows, Line&& line) {
+template <typename Line>
+void forEachLine(const LynxGrid& grid, const QList<int>& rows, bool totals, Line&& line) {
     const QList<int> columns = exportedColumns(grid);
     QStringList cells;
     cells.reserve(columns.size());
@@ -48,7 +49,7 @@ template <typename Line> void forEachLine(const LynxGrid& grid, const QList<int>
             cells.append(c < texts.size() ? texts.at(c) : QString());
         line(cells, false);
     }
-    if (grid.TotalsLine()) {
+    if (totals && grid.TotalsLine()) {
         cells.clear();
         for (const int c : columns)
             cells.append(grid.TotalText(c));
@@ -85,9 +86,9 @@ QList<int> selectedRows(const LynxGrid& grid) {
     return rows;
 }
 
-QString tsvText(const LynxGrid& grid, const QList<int>& rows) {
+QString tsvText(const LynxGrid& grid, const QList<int>& rows, bool totals) {
     QString text;
-    forEachLine(grid, rows, [&text](const QStringList& cells, bool) {
+    forEachLine(grid, rows, totals, [&text](const QStringList& cells, bool) {
         for (qsizetype i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 text += u'\t';
@@ -98,10 +99,10 @@ QString tsvText(const LynxGrid& grid, const QList<int>& rows) {
     return text;
 }
 
-QString htmlTable(const LynxGrid& grid, const QList<int>& rows) {
+QString htmlTable(const LynxGrid& grid, const QList<int>& rows, bool totals) {
     const QList<int> columns = exportedColumns(grid);
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>\n");
-    forEachLine(grid, rows, [&](const QStringList& cells, bool captions) {
+    forEachLine(grid, rows, totals, [&](const QStringList& cells, bool captions) {
         html += QStringLiteral("<tr>");
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const int alignment = grid.Column(columns.at(i)).alignment & 3;
@@ -119,10 +120,10 @@ QString htmlTable(const LynxGrid& grid, const QList<int>& rows) {
     return html;
 }
 
-QMimeData* mimeData(const LynxGrid& grid, const QList<int>& rows) {
+QMimeData* mimeData(const LynxGrid& grid, const QList<int>& rows, bool totals) {
     auto* data = new QMimeData;
-    data->setText(tsvText(grid, rows));
-    data->setHtml(htmlTable(grid, rows));
+    data->setText(tsvText(grid, rows, totals));
+    data->setHtml(htmlTable(grid, rows, totals));
     return data;
 }
 
@@ -153,7 +154,7 @@ WorkOutcome writeCsv(const LynxGrid& grid, QIODevice& out, const WorkProgressFn&
     bool stopped = false;
     bool failed = false;
     QString line;
-    forEachLine(grid, allRows(grid), [&](const QStringList& cells, bool) {
+    forEachLine(grid, allRows(grid), true, [&](const QStringList& cells, bool) {
         if (stopped || failed)
             return;
         line.clear();

@@ -37,13 +37,13 @@ QList<int> allRows(const LynxGrid& grid);
 // The selected rows, in order.
 QList<int> selectedRows(const LynxGrid& grid);
 
-// Tab-separated lines: the captions, the rows, the totals line; tabs and line breaks inside a text become
-// blanks so they cannot split it.
-QString tsvText(const LynxGrid& grid, const QList<int>& rows);
+// Tab-separated lines: the captions, the rows, the totals line (when `totals`); tabs and line breaks inside a
+// text become blanks so they cannot split it.
+QString tsvText(const LynxGrid& grid, const QList<int>& rows, bool totals = true);
 // The same as an HTML table, for programs that take one.
-QString htmlTable(const LynxGrid& grid, const QList<int>& rows);
+QString htmlTable(const LynxGrid& grid, const QList<int>& rows, bool totals = true);
 // Both, for the clipboard.
-QMimeData* mimeData(const LynxGrid& grid, const QList<int>& rows);
+QMimeData* mimeData(const LynxGrid& grid, const QList<int>& rows, bool totals = true);
 
 // One CSV field (RFC 4180): quoted when it holds a comma, quote or line break, quotes doubled. A text a
 // spreadsheet would run as a formula (a leading =, +, -, @, tab or carriage return) gets a leading
