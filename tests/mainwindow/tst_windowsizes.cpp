@@ -2,6 +2,7 @@
 #include "SignedInWindow.h"
 #include "download/OrdersDownloadedAt.h"
 #include "mainwindow/GridFill.h"
+#include "mainwindow/PerformanceChart.h"
 #include "mainwindow/PerformanceCharts.h"
 #include "mainwindow/frmAccounts.h"
 #include "mainwindow/panels/StorePerformancePanel.h"
@@ -186,7 +187,7 @@ QList<test::OrderLine> busyMonth() {
                                      .vchNo = 100000 + i / 3,
                                      .name = u"Customer with a long family name %1"_s.arg(customer),
                                      .item = u"Item of the house range %1"_s.arg(i % 25),
-                                     .group = u"Household and kitchen %1"_s.arg(i % 4),
+                                     .group = u"Household and kitchen %1"_s.arg(i % 12),
                                      .qty = 1234.5 + (i % 7),
                                      .amount = 98765.43 + 1000.5 * (i % 11),
                                      .mobile = u"98%1"_s.arg(10000000 + customer * 7919),
@@ -251,11 +252,14 @@ private slots:
     void maximisedWindow_showsEverythingWithoutScrollBar_data() {
         QTest::addColumn<QSize>("area"); // the maximised window's, in device pixels
         QTest::addColumn<double>("scale");
-        QTest::newRow("1280x720 with a desktop bar") << QSize(1280, 680) << 1.0;
-        QTest::newRow("1366x768 with a desktop bar") << QSize(1366, 713) << 1.0;
-        QTest::newRow("1366x768") << QSize(1366, 768) << 1.0;
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << 1.0;
-        QTest::newRow("1920x1080 at 1.5 with a desktop bar") << QSize(1920, 1020) << 1.5;
+        // Whether the charts show all their labels without scrolling inside them: on a 680 pixels high
+        // area the group and item charts fall a few pixels short of it and scroll.
+        QTest::addColumn<bool>("chartsWhole");
+        QTest::newRow("1280x720 with a desktop bar") << QSize(1280, 680) << 1.0 << false;
+        QTest::newRow("1366x768 with a desktop bar") << QSize(1366, 713) << 1.0 << true;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 1.0 << true;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 1.0 << true;
+        QTest::newRow("1920x1080 at 1.5 with a desktop bar") << QSize(1920, 1020) << 1.5 << false;
     }
     // On the screens owners have, a maximised window shows every panel whole without a scroll bar, over a
     // month of large figures and an old download's long header line: nothing outside the window, every
@@ -263,6 +267,7 @@ private slots:
     void maximisedWindow_showsEverythingWithoutScrollBar() {
         QFETCH(QSize, area);
         QFETCH(double, scale);
+        QFETCH(bool, chartsWhole);
         test::addLines(m.store->db(), busyMonth());
         OrdersDownloadedAt::record(m.store->db(), QDateTime(QDate(2026, 5, 2), QTime(9, 41)));
         auto window = m.openWindow();
@@ -284,6 +289,12 @@ private slots:
             int checked = 0;
             const QStringList cut = cutTexts(*window, checked);
             QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(u"; "_s)));
+            // A chart shows every label without scrolling.
+            for (const PerformanceChart* chart : window->panelOf(entry)->findChildren<PerformanceChart*>())
+                QVERIFY2(!chartsWhole || !isShown(chart) ||
+                             (chart->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
+                              chart->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn),
+                         qPrintable(where + chart->chart()->title()));
         }
     }
 
