@@ -8,10 +8,13 @@
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LineBreakLabel.h"
+#include "platform/widgets/Twips.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 
 namespace orvane {
 
@@ -24,6 +27,18 @@ const char* const sideBarCaptions[13] = {
     "   Date &Wise Sales",  "   Manage It&ems",      "   Manage Grou&p",      "   Manage Offer &Banner",
     "   &Feedbacks",        "   &Store Performance", "   &App Notifications", "   &Top Customers",
     "   App &Control Panel"};
+
+// The side bar's entries: where the first starts, how far apart they stand and how high each is.
+constexpr double entriesTop = 600;
+constexpr double entryPitch = 600;
+constexpr double entryHeight = 615;
+// The APP code block under the entries, and the code's inset in it.
+constexpr double codeBlockHeight = 1815;
+constexpr double codeInset = 120;
+constexpr double codeHeight = 855;
+// The download line's right edge in the header, and its least distance from the header's end.
+constexpr double downloadedRight = 20400;
+constexpr double downloadedMargin = 390;
 
 } // namespace
 
@@ -52,19 +67,56 @@ void frmAccounts::buildSideBar() {
                        colours::white(), colours::orange());
     for (int i = 0; i < 13; ++i) {
         const bool first = i == 0;
-        cmdSideBar[i] = makeFlatButton(
-            Frame3, QString::fromLatin1(sideBarCaptions[i]), 0, 600 + 600 * i, 2775, 615, calibri(12, true),
-            first ? colours::white() : colours::grey(), first ? colours::grey() : colours::white());
+        cmdSideBar[i] =
+            makeFlatButton(Frame3, QString::fromLatin1(sideBarCaptions[i]), 0, entriesTop + entryPitch * i,
+                           2775, entryHeight, calibri(12, true), first ? colours::white() : colours::grey(),
+                           first ? colours::grey() : colours::white());
         cmdSideBar[i]->setObjectName(QStringLiteral("cmdSideBar%1").arg(i));
     }
-    Label3 = makeLabel(Frame3, QString(), 0, 8400, 2775, 1815, calibri(8.25), colours::orange(),
-                       colours::orange());
+    Label3 = makeLabel(Frame3, QString(), 0, entriesTop + entryPitch * 13, 2775, codeBlockHeight,
+                       calibri(8.25), colours::orange(), colours::orange());
     lblAPPCode = new LineBreakLabel(Frame3);
     lblAPPCode->setFont(calibri(15.75, true));
     lblAPPCode->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setForeColor(lblAPPCode, colours::white());
     setBackColor(lblAPPCode, colours::orange());
-    placeTwips(lblAPPCode, 105, 8520, 2610, 855);
+    placeTwips(lblAPPCode, 105, entriesTop + entryPitch * 13 + codeInset, 2610, codeHeight);
+}
+
+// The APP code block at the least: the code's lines with its inset above and below.
+int frmAccounts::leastCodeBlockHeight() const {
+    const int lines = int(lblAPPCode->text().count(QChar(13)) + lblAPPCode->text().count(QChar(10))) + 1;
+    return 2 * twips(codeInset) + std::max(2, lines) * QFontMetrics(lblAPPCode->font()).lineSpacing();
+}
+
+// The entries' spacing at the least: a caption's line with a little room above and below.
+int frmAccounts::leastEntryPitch() const {
+    return std::min(twips(entryPitch), QFontMetrics(cmdSideBar[0]->font()).height() + twips(150));
+}
+
+int frmAccounts::leastSideBarHeight() const {
+    return twips(entriesTop) + 13 * leastEntryPitch() + leastCodeBlockHeight();
+}
+
+// A side bar shorter than designed gives the APP code block's spare foot first, then closes up its entries.
+void frmAccounts::fitSideBar() {
+    const int room = Frame3->height() - twips(entriesTop) - leastCodeBlockHeight();
+    const int pitch = std::clamp(room / 13, leastEntryPitch(), twips(entryPitch));
+    const int overlap = twips(entryHeight) - twips(entryPitch);
+    for (int i = 0; i < 13; ++i)
+        cmdSideBar[i]->setGeometry(0, twips(entriesTop) + pitch * i, Frame3->width(), pitch + overlap);
+    const int codeTop = twips(entriesTop) + pitch * 13;
+    const int block =
+        std::max(leastCodeBlockHeight(), std::min(twips(codeBlockHeight), Frame3->height() - codeTop));
+    Label3->setGeometry(0, codeTop, Label3->width(), block);
+    lblAPPCode->setGeometry(lblAPPCode->x(), codeTop + twips(codeInset), lblAPPCode->width(),
+                            std::min(twips(codeHeight), block - twips(codeInset)));
+}
+
+// The download line ends where designed or, in a narrower header, short of the header's end.
+void frmAccounts::fitHeader() {
+    const int right = std::min(twips(downloadedRight), Frame2->width() - twips(downloadedMargin));
+    lblDownloaded->resize(std::max(0, right - lblDownloaded->x()), lblDownloaded->height());
 }
 
 void frmAccounts::buildDateBar() {
@@ -101,6 +153,16 @@ void frmAccounts::buildDateBar() {
     // The clock ends with the panels' right edge, so the designed layout fits a 1366 pixels wide screen.
     lblTime = makeLabel(fraCreateAccount, QString(), 14880, 0, 2775, 615, calibri(24), colours::white(),
                         colours::clockOrange(), Qt::AlignHCenter | Qt::AlignTop);
+
+    // A narrow bar closes its gaps up and narrows the clock to its widest time; the rest keep their widths.
+    const QFontMetrics clock(lblTime->font());
+    const int widestTime = std::max(clock.horizontalAdvance(QStringLiteral("00:00 AM")),
+                                    clock.horizontalAdvance(QStringLiteral("00:00 PM")));
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{Label9, dtpFromDate, Label6, dtpToDate, cmdOK, lblRange, cboRange,
+                                         cmdStatuses, lblNotCounted, cmdRefresh})
+        m_dateBarRow.add(part);
+    m_dateBarRow.add(lblTime, widestTime + twips(240));
 }
 
 } // namespace orvane

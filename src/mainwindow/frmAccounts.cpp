@@ -78,7 +78,7 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     buildTopBar();
     buildSideBar();
     buildDateBar();
-    keepDesignedSizes();
+    keepLeastSizes();
     m_canvas->installEventFilter(this);
     connectEvents();
     connectDatePresets();
@@ -258,15 +258,27 @@ void frmAccounts::showOnly(QFrame* panel) {
             other->hide();
 }
 
-void frmAccounts::keepDesignedSizes() {
-    // The canvas is never smaller than the designed layout's controls stand: the side bar, the Dashboard
-    // under the bars, the clock at the date bar's right. The bars' own frames are stretched to the canvas.
-    const QRect clock(lblTime->mapTo(m_canvas, QPoint(0, 0)), lblTime->size());
-    int height = Frame3->geometry().bottom() + 1;
-    for (const Panel* panel : m_panels)
-        if (panel)
-            height = std::max(height, Frame2->height() + fraCreateAccount->height() + panel->height());
-    m_canvas->setMinimumSize(std::max(clock.right() + 1, Frame3->width() + twips(Panel::widthTwips)), height);
+void frmAccounts::keepLeastSizes() {
+    // The canvas is never smaller than the least the bars and the panels need: below that the window
+    // scrolls to every control instead of cutting one off.
+    int width = fraCreateAccount->x() + m_dateBarRow.leastWidth();
+    int height = Frame3->y() + leastSideBarHeight();
+    for (int entry = 0; entry < 13; ++entry) {
+        if (const Panel* panel = panelOf(entry)) {
+            const QPoint at = panelPlace(entry);
+            width = std::max(width, at.x() + panel->minimumWidth());
+            height = std::max(height, at.y() + panel->minimumHeight());
+        }
+    }
+    m_canvas->setMinimumSize(width, height);
+}
+
+// The Dashboard stands beside the side bar and under the date bar; the other panels reach 120 twips under
+// the side bar and 140 under the date bar.
+QPoint frmAccounts::panelPlace(int entry) const {
+    const int w = Frame3->width();
+    const int h = fraCreateAccount->height() + Frame2->height();
+    return entry == 0 ? QPoint(w, h) : QPoint(w - twips(120), h - twips(140));
 }
 
 bool frmAccounts::eventFilter(QObject* watched, QEvent* event) {
@@ -276,12 +288,15 @@ bool frmAccounts::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmAccounts::fitToCanvas() {
-    // The bars run to the canvas's edges (their controls keep their places); the panel in view fills the
-    // rest.
+    // The bars run to the canvas's edges (their controls keep their places, or close up where the canvas is
+    // smaller than designed); the panel in view fills the rest.
     const QSize canvas = m_canvas->size();
     Frame2->resize(canvas.width() - Frame2->x(), Frame2->height());
+    fitHeader();
     fraCreateAccount->resize(canvas.width() - fraCreateAccount->x(), fraCreateAccount->height());
+    m_dateBarRow.fit(fraCreateAccount->width());
     Frame3->resize(Frame3->width(), canvas.height() - Frame3->y());
+    fitSideBar();
     fitPanel(selectedEntry());
 }
 
@@ -304,15 +319,9 @@ void frmAccounts::GetButtonValue() {
     Panel* panel = panelOf(entry);
     if (!panel)
         return;
-    const int w = Frame3->width();
-    const int h = fraCreateAccount->height() + Frame2->height();
-    if (entry == 0) {
-        panel->move(w, h);
-    } else {
-        panel->move(w - twips(120), h - twips(140));
-        if (panel->sitsBehindBars())
-            panel->lower();
-    }
+    panel->move(panelPlace(entry));
+    if (entry != 0 && panel->sitsBehindBars())
+        panel->lower();
     fitPanel(entry);
     showOnly(panel);
     putRangeInOrder();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LayoutParts.h"
 #include "panels/Panel.h"
 #include "startup/StoreProfile.h"
 
@@ -72,8 +73,8 @@ public:
     Panel* panelOf(int entry) const;
     LynxGrid* gridOf(int entry) const;
 
-    // What the bars and panels stand on, inside a scroll area: the window's size, never below the
-    // designed layout's.
+    // What the bars and panels stand on, inside a scroll area: the window's size, never below the least
+    // the bars and panels need.
     QWidget* canvas() const { return m_canvas; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
@@ -108,8 +109,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void keepDesignedSizes();
+    void keepLeastSizes();
     void fitToCanvas();
+    void fitHeader();
+    void fitSideBar();
+    int leastSideBarHeight() const;
+    int leastEntryPitch() const;
+    int leastCodeBlockHeight() const;
+    QPoint panelPlace(int entry) const;
     void fitPanel(int entry);
     void buildPanels();
     void addPanel(int entry, Panel* panel);
@@ -128,6 +135,7 @@ private:
     const StoreProfile m_profile;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_canvas = nullptr;
+    SqueezedRow m_dateBarRow; // the date bar's controls, which close up in a narrow window
     std::unique_ptr<BusyIndicator> m_busy;
     // A damaged file's first error becomes the offer to repair it.
     std::unique_ptr<DamagedFileOffer> m_damagedFileOffer;

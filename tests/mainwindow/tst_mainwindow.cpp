@@ -179,10 +179,10 @@ private slots:
         const int h = window->Frame2->height() + window->fraCreateAccount->height();
         QCOMPARE(panel->pos(), entry == 0 ? QPoint(w, h) : QPoint(w - twips(120), h - twips(140)));
         if (LynxGrid* grid = window->gridOf(entry)) {
-            // The notifications grid shares its panel with the message boxes beside it: it grows from its
-            // designed width with the panel, the others fill the panel's width.
+            // The notifications grid shares its panel with the message boxes beside it: it keeps its share
+            // of the panel's width, the others fill the panel's width.
             if (entry == 10)
-                QVERIFY(grid->width() >= twips(9600));
+                QVERIFY(grid->width() >= twips(9600) * panel->width() / twips(Panel::widthTwips) - 1);
             else
                 QCOMPARE(grid->width(), panel->width() - twips(1000));
             QCOMPARE(grid->height(), panel->height() - twips(1900));

@@ -1,7 +1,11 @@
 #include "../views/OrderLines.h"
 #include "SignedInWindow.h"
+#include "download/OrdersDownloadedAt.h"
 #include "mainwindow/GridFill.h"
+#include "mainwindow/PerformanceChart.h"
+#include "mainwindow/PerformanceCharts.h"
 #include "mainwindow/frmAccounts.h"
+#include "mainwindow/panels/StorePerformancePanel.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/LynxGrid.h"
@@ -101,6 +105,45 @@ QStringList unreachable(const frmAccounts& window) {
     return out;
 }
 
+// Shown controls of the window that stand (even in part) outside it, where a maximised window's screen ends.
+QStringList outsideWindow(const frmAccounts& window) {
+    QStringList out;
+    for (const QWidget* widget : window.canvas()->findChildren<QWidget*>()) {
+        // The header starts left of the window by design, under the side bar; its labels are looked at.
+        if (!isShown(widget) || widget == window.Frame2)
+            continue;
+        const QRect at(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        if (!window.rect().contains(at))
+            out << u"%1 (%2) at %3,%4 %5x%6"_s
+                       .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height());
+    }
+    return out;
+}
+
+// Shown controls of a panel that stand (even in part) outside it.
+QStringList outsidePanel(const QWidget& panel) {
+    QStringList out;
+    for (const QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (!isShown(widget) || widget->isWindow())
+            continue;
+        const QRect at(widget->mapTo(&panel, QPoint(0, 0)), widget->size());
+        if (!panel.rect().contains(at))
+            out << u"%1 (%2) at %3,%4 %5x%6 in %7x%8"_s
+                       .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height())
+                       .arg(panel.width())
+                       .arg(panel.height());
+    }
+    return out;
+}
+
 // Figure, date and totals cells whose text is wider than the cell leaves it (the cells' inner margins are 4
 // pixels a side): the owner would read them cut. `checked` counts the cells looked at.
 QStringList cutFigures(const LynxGrid& grid, int& checked) {
@@ -144,7 +187,7 @@ QList<test::OrderLine> busyMonth() {
                                      .vchNo = 100000 + i / 3,
                                      .name = u"Customer with a long family name %1"_s.arg(customer),
                                      .item = u"Item of the house range %1"_s.arg(i % 25),
-                                     .group = u"Household and kitchen %1"_s.arg(i % 4),
+                                     .group = u"Household and kitchen %1"_s.arg(i % 12),
                                      .qty = 1234.5 + (i % 7),
                                      .amount = 98765.43 + 1000.5 * (i % 11),
                                      .mobile = u"98%1"_s.arg(10000000 + customer * 7919),
@@ -206,19 +249,85 @@ private slots:
         QCOMPARE(window->scrollArea()->horizontalScrollBar()->maximum() > 0, narrow);
     }
 
-    // The most common laptop screen shows the designed layout whole, without a scroll bar.
-    void screen1366x768_noScrollBar() {
+    void maximisedWindow_showsEverythingWithoutScrollBar_data() {
+        QTest::addColumn<QSize>("area"); // the maximised window's, in device pixels
+        QTest::addColumn<double>("scale");
+        // Whether the charts show all their labels without scrolling inside them: on a 680 pixels high
+        // area the group and item charts fall a few pixels short of it and scroll.
+        QTest::addColumn<bool>("chartsWhole");
+        QTest::newRow("1280x720 with a desktop bar") << QSize(1280, 680) << 1.0 << false;
+        QTest::newRow("1366x768 with a desktop bar") << QSize(1366, 713) << 1.0 << true;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 1.0 << true;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 1.0 << true;
+        QTest::newRow("1920x1080 at 1.5 with a desktop bar") << QSize(1920, 1020) << 1.5 << false;
+    }
+    // On the screens owners have, a maximised window shows every panel whole without a scroll bar, over a
+    // month of large figures and an old download's long header line: nothing outside the window, every
+    // control inside its panel, no text cut.
+    void maximisedWindow_showsEverythingWithoutScrollBar() {
+        QFETCH(QSize, area);
+        QFETCH(double, scale);
+        QFETCH(bool, chartsWhole);
+        test::addLines(m.store->db(), busyMonth());
+        OrdersDownloadedAt::record(m.store->db(), QDateTime(QDate(2026, 5, 2), QTime(9, 41)));
         auto window = m.openWindow();
-        if (window->devicePixelRatioF() != 1)
-            QSKIP("a screen of 1366x768 pixels at scale 1");
-        window->resize(1366, 768);
+        if (!qFuzzyCompare(window->devicePixelRatioF(), scale))
+            QSKIP("a run at another scale factor");
+        window->resize(QSize(int(area.width() / scale), int(area.height() / scale)));
+        window->dtpFromDate->setDate(QDate(2026, 4, 15));
         QTest::qWait(20);
-        for (const int entry : {0, 1, 9, 10, 11}) {
+        for (int entry = 0; entry < 13; ++entry) {
             QTest::mouseClick(window->cmdSideBar[entry], Qt::LeftButton);
             QTest::qWait(5);
-            QCOMPARE(window->scrollArea()->horizontalScrollBar()->maximum(), 0);
-            QCOMPARE(window->scrollArea()->verticalScrollBar()->maximum(), 0);
+            const QString where = u"entry %1: "_s.arg(entry);
+            QVERIFY2(window->scrollArea()->horizontalScrollBar()->maximum() == 0, qPrintable(where));
+            QVERIFY2(window->scrollArea()->verticalScrollBar()->maximum() == 0, qPrintable(where));
+            const QStringList outside = outsideWindow(*window);
+            QVERIFY2(outside.isEmpty(), qPrintable(where + outside.join(u"; "_s)));
+            const QStringList loose = outsidePanel(*window->panelOf(entry));
+            QVERIFY2(loose.isEmpty(), qPrintable(where + loose.join(u"; "_s)));
+            int checked = 0;
+            const QStringList cut = cutTexts(*window, checked);
+            QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(u"; "_s)));
+            // A chart shows every label without scrolling.
+            for (const PerformanceChart* chart : window->panelOf(entry)->findChildren<PerformanceChart*>())
+                QVERIFY2(!chartsWhole || !isShown(chart) ||
+                             (chart->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
+                              chart->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn),
+                         qPrintable(where + chart->chart()->title()));
         }
+    }
+
+    // On a large screen the Dashboard's three grids and Store Performance's charts share the width, leaving
+    // no wider a strip empty than the designed margin, and the grids' columns fill the grids.
+    void wideScreen_gridsAndChartsShareTheWidth() {
+        auto window = m.openWindow();
+        if (window->devicePixelRatioF() != 1)
+            QSKIP("a screen of 1920x1080 pixels at scale 1");
+        window->resize(1920, 1080);
+        QTest::qWait(20);
+        const Panel* dashboard = window->panelOf(0);
+        int gridsWidth = 0;
+        int rightmost = 0;
+        for (const char* name : {"Grid0", "Grid01", "Grid02"}) {
+            const LynxGrid* grid = dashboard->findChild<LynxGrid*>(QString::fromLatin1(name));
+            gridsWidth += grid->width();
+            rightmost = std::max(rightmost, grid->geometry().right());
+            QVERIFY2(grid->horizontalHeader()->length() >= grid->viewport()->width() - 1, name);
+        }
+        QVERIFY2(gridsWidth > dashboard->width() * 4 / 5,
+                 qPrintable(u"%1 of %2"_s.arg(gridsWidth).arg(dashboard->width())));
+        QVERIFY2(dashboard->width() - rightmost < dashboard->width() / 15,
+                 qPrintable(QString::number(rightmost)));
+        QTest::mouseClick(window->cmdSideBar[9], Qt::LeftButton);
+        QTest::qWait(5);
+        const auto* performance = qobject_cast<const StorePerformancePanel*>(window->panelOf(9));
+        QVERIFY(performance);
+        const QRect charts = performance->charts()->geometry();
+        const QRect status = performance->statusGrid()->geometry();
+        QVERIFY2(charts.width() > performance->width() * 3 / 5, qPrintable(QString::number(charts.width())));
+        QVERIFY2(performance->width() - status.right() < performance->width() / 15,
+                 qPrintable(QString::number(status.right())));
     }
 
     void figuresAndTotals_wholeInEveryGrid_data() {
@@ -251,7 +360,7 @@ private slots:
         QVERIFY2(checked > 5000, qPrintable(QString::number(checked)));
     }
 
-    // Larger than designed, the grids and charts take the room; at the designed size all is as before.
+    // Larger than the least size, the grids and charts take the room.
     void largerWindow_growsGridsAndCharts() {
         auto window = m.openWindow();
         window->resize(window->canvas()->minimumSize());

@@ -12,6 +12,12 @@ namespace {
 
 std::function<void(const QString&)> g_dispatchObserver;
 
+// The narrowest a part may get: what its text or its layout needs, never more than designed.
+int leastWidth(const QWidget& part, int designed) {
+    const QSize least = part.minimumSizeHint().isValid() ? part.minimumSizeHint() : part.sizeHint();
+    return std::min(designed, std::max(0, least.width()));
+}
+
 } // namespace
 
 Panel::Panel(QWidget* parent, PanelContext context, const QString& name, double height, const QColor& back)
@@ -20,8 +26,10 @@ Panel::Panel(QWidget* parent, PanelContext context, const QString& name, double 
     placeTwips(this, 0, 0, Panel::widthTwips, height);
     setBackColor(this, back);
     setObjectName(name);
-    // The designed size is the least a panel is given: below it the window scrolls instead.
-    setMinimumSize(size());
+    // Below its designed size a panel gives a little of its width (its parts close up, the grids narrow and
+    // scroll sideways rather than cut a figure) and of its height (taken from its grids and charts); below
+    // that the window scrolls instead.
+    setMinimumSize(int(size().width() * leastWidthShare), int(size().height() * leastHeightShare));
     hide();
 }
 
@@ -43,7 +51,12 @@ void Panel::fitContents() {
         const QRect& d = placed.designed;
         const int left = int(std::lround(d.left() * across));
         const int right = int(std::lround((d.left() + d.width()) * across));
-        placed.part->setGeometry(left, d.top(), right - left, d.height() + (placed.grows ? extraHeight : 0));
+        // Narrower than designed, a label, box or button keeps the width its text needs (within the
+        // panel); grids and charts narrow with the panel.
+        const int wide = placed.grows ? right - left
+                                      : std::min(std::max(right - left, leastWidth(*placed.part, d.width())),
+                                                 width() - left);
+        placed.part->setGeometry(left, d.top(), wide, d.height() + (placed.grows ? extraHeight : 0));
         if (auto* grid = qobject_cast<LynxGrid*>(placed.part.data()))
             grid->ColForceFit();
     }

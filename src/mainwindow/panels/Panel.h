@@ -41,6 +41,9 @@ public:
     // The panels' size in twips (the Dashboard is taller).
     static constexpr double widthTwips = 17655;
     static constexpr double heightTwips = 9375;
+    // The least size of a panel, as shares of its designed one.
+    static constexpr double leastWidthShare = 0.9;
+    static constexpr double leastHeightShare = 0.8;
 
     // OK: the panel's lists again from the local copy.
     virtual void load() {}
@@ -53,8 +56,8 @@ public:
     // Sent behind the side bar and the date bar when shown, which cover its edges.
     virtual bool sitsBehindBars() const { return grid() != nullptr; }
 
-    // The panel at its new size (never below the designed one, its minimum): the parts marked by
-    // stretchWithPanel() spread across its width, the growing ones also down its height.
+    // The panel at its new size (never below its minimum): the parts marked by stretchWithPanel() spread
+    // across its width or close up, the growing ones also take or give height.
     void fitContents();
 
     // The download that held the local copy has ended: the panel no longer says that it waits (the window
