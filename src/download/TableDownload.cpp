@@ -373,9 +373,9 @@ qsizetype TableDownload::maximumPiece() const {
     return kPieceBytes;
 }
 
-void TableDownload::setRoomNotice(std::function<void()> notice) {
+void TableDownload::setRoomNotice(const std::function<void()>& notice) {
     const std::lock_guard lock(d->noticeMutex);
-    d->roomNotice = std::move(notice);
+    d->roomNotice = notice;
 }
 
 void TableDownload::reportProgress() {

@@ -44,7 +44,7 @@ public:
     void replyData(const char* data, qsizetype size) override;
     bool hasRoom() const override;
     qsizetype maximumPiece() const override;
-    void setRoomNotice(std::function<void()> notice) override;
+    void setRoomNotice(const std::function<void()>& notice) override;
 
     // Once the whole reply has come: waits for both threads, then the reply has been checked and committed.
     DownloadResult finish();

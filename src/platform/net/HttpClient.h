@@ -104,7 +104,7 @@ public:
     virtual bool hasRoom() const { return true; }
     virtual qsizetype maximumPiece() const { return qsizetype(1) << 20; }
     // Cleared (an empty function) by the client before its request ends; the reader must not call it after.
-    virtual void setRoomNotice(std::function<void()> notice) { Q_UNUSED(notice); }
+    virtual void setRoomNotice(const std::function<void()>& notice) { Q_UNUSED(notice); }
 };
 
 // HTTPS and HTTP with certificate verification always on; the certificate authorities in the PEM file
