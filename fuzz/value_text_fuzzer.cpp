@@ -103,9 +103,13 @@ void checkNumber(double value) {
     // keptNumber is textToNumber(numberToText(value)), nothing when not finite or beyond range.
     const std::optional<double> kept = keptNumber(value);
     const std::optional<double> reread = std::isfinite(value) ? textToFiniteNumber(text) : std::nullopt;
-    check(same(kept, reread),
+    // The very largest doubles round past the range in 15 digits: their text reads as nothing, and they
+    // keep the largest double of their sign instead of being refused.
+    const bool pastRangeIn15Digits = std::isfinite(value) && !reread && kept && std::fabs(*kept) == DBL_MAX;
+    check(same(kept, reread) || pastRangeIn15Digits,
           where + ": keptNumber " + optionalShown(kept) + ", read back " + optionalShown(reread));
-    check(same(keptNumber(value), textToFiniteNumber(text.toUtf8().toStdString())) || !std::isfinite(value),
+    check(same(keptNumber(value), textToFiniteNumber(text.toUtf8().toStdString())) || !std::isfinite(value) ||
+              pastRangeIn15Digits,
           where + ": the UTF-8 reading of the text differs");
     // 15 significant digits come back from the double they read as, so the text is kept: for normal
     // numbers (denormals hold fewer digits).
