@@ -57,14 +57,6 @@ double storeInEarlierCopy(const QString& earlier, const QString& path, const QBy
 
 } // namespace
 
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 int downloadChild(const QString& dbPath) {
     Settings settings;
     settings.serviceHost = qEnvironmentVariable("ORVANE_BENCH_HOST");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Measure.h"
 #include "Yardstick.h"
 
 #include <QList>
@@ -49,7 +50,5 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
 
 // The child's part of `whole`: prints "DOWNLOAD <ms> <peak MiB> <base MiB> <rows>".
 int downloadChild(const QString& dbPath);
-
-double median(QList<double> values);
 
 } // namespace orvane::bench

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -35,6 +36,14 @@ void makeEarlierCopy(const QString& path, const QString& password, const QByteAr
     if (!KeptOrderRows::ensureCurrent(*db))
         throw std::runtime_error("the ready rows could not be made");
     OrdersDownload::store(*db, {200, body});
+}
+
+double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double residentMiB() {

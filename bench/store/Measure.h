@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QElapsedTimer>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,9 @@ void copyOf(const QString& from, const QString& to);
 // A started file at `path` (any file there is replaced) holding the orders of `body` as an earlier
 // download left them: what every download but a store's very first writes into.
 void makeEarlierCopy(const QString& path, const QString& password, const QByteArray& body);
+
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+double median(QList<double> values);
 
 // The smallest time of `runs` calls of `work`, in milliseconds.
 template <typename F> double bestOf(int runs, F&& work) {

@@ -46,14 +46,6 @@ QString yesNo(bool yes) {
     return yes ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The longest gap between the ticks of a 10 ms timer while it runs, beyond the 10 ms themselves.
 class StallWatch {
 public:

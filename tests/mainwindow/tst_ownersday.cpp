@@ -1,5 +1,6 @@
 #include "SignedInWindow.h"
 #include "StandInService.h"
+#include "StoreRows.h"
 #include "WindowParts.h"
 #include "mainwindow/Colours.h"
 #include "mainwindow/frmAccounts.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 
 using namespace orvane;
+using orvane::test::addGroup;
 using orvane::test::part;
 using orvane::test::StandInService;
 
@@ -37,15 +39,6 @@ void addItem(Database& db, double id, const QString& name, const QString& group,
     writer.set(u"BatchID"_qs, id);
     writer.set(u"ItemName"_qs, name);
     writer.set(u"ItemGroupName"_qs, group);
-    writer.set(u"ON1"_qs, on1);
-    writer.update();
-}
-
-void addGroup(Database& db, double id, const QString& name, const QVariant& on1) {
-    RowWriter writer(db, u"ItemGroup"_qs);
-    writer.addNew();
-    writer.set(u"ItemGroupId"_qs, id);
-    writer.set(u"ItemGroupName"_qs, name);
     writer.set(u"ON1"_qs, on1);
     writer.update();
 }

@@ -1,4 +1,5 @@
 #include "StandInService.h"
+#include "StoreRows.h"
 #include "TestDatabase.h"
 #include "WindowParts.h"
 #include "mainwindow/frmAccounts.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 using namespace orvane;
+using orvane::test::addGroup;
 using orvane::test::part;
 using orvane::test::StandInEndpoint;
 using orvane::test::StandInService;
@@ -62,15 +64,6 @@ quint16 closedPort() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost);
     return server.serverPort();
-}
-
-void addGroup(Database& db, double id, const QString& name, const QVariant& on1) {
-    RowWriter writer(db, u"ItemGroup"_qs);
-    writer.addNew();
-    writer.set(u"ItemGroupId"_qs, id);
-    writer.set(u"ItemGroupName"_qs, name);
-    writer.set(u"ON1"_qs, on1);
-    writer.update();
 }
 
 void clickCell(LynxGrid* grid, int row, int column) {
