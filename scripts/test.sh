@@ -3,8 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
-# Paths relative to the checkout, so every clone shares one compiler cache.
-export CCACHE_BASEDIR="$PWD"
+# Paths relative to the checkout, and the working folder left out of the hash (debug builds write it into
+# their objects), so every clone shares one compiler cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # The configure, build and test presets of one name (CMakePresets.json): ci, asan or default.
 preset=${1:-ci}
 build_dir=build-$preset
