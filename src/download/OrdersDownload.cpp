@@ -1,6 +1,7 @@
 #include "OrdersDownload.h"
 
 #include "JsonValues.h"
+#include "OrderChanges.h"
 #include "OrdersDownloadedAt.h"
 #include "TableReplacement.h"
 #include "platform/base/Clock.h"
@@ -117,16 +118,20 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
     // 300,000 lines; making them later sorts more entries in memory than the download's 90 MiB allow.
     plan.rebuildIndexes = true;
     plan.rebuildIndexesUpTo = thresholds.rebuildIndexesUpTo;
-    // My Orders' ready rows change with the lines, in the same transaction, made from the lines while
-    // they are in memory.
+    // My Orders' ready rows and the orders' digests change with the lines, in the same transaction, made
+    // from the lines while they are in memory.
     plan.triggers = KeptOrderRows::triggers();
-    auto rows = std::make_shared<KeptOrderRows::Builder>();
-    plan.afterWrite = [rows](Database& db, const RowBatch& lines, qsizetype row, qsizetype) {
-        rows->lineWritten(db, lines, row);
+    auto changes = std::make_shared<OrderChanges>(thresholds.changesOnly);
+    plan.refreshes = [changes](Database& db) { return changes->begin(db); };
+    plan.refreshRow = [changes](Database& db, const RowBatch& lines, qsizetype row) {
+        changes->take(db, lines, row);
+    };
+    plan.afterWrite = [changes](Database& db, const RowBatch& lines, qsizetype row, qsizetype) {
+        changes->lineWritten(db, lines, row);
     };
     // The time of the download commits with its lines, so the header never claims a download that failed.
-    plan.beforeCommit = [rows](Database& db) {
-        rows->finish(db);
+    plan.beforeCommit = [changes](Database& db) {
+        changes->finish(db);
         OrdersDownloadedAt::record(db, Clock::now());
     };
     return plan;

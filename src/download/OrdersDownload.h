@@ -19,9 +19,13 @@ struct OrdersDownloadThresholds {
     static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 17;
 
     qsizetype rebuildIndexesUpTo = kRebuildIndexesUpTo;
+    // A file that holds the download before (OrderChanges) gets only the orders that changed; false
+    // replaces every line.
+    bool changesOnly = true;
 };
 
-// Replaces Inventory, the local copy of the store's order lines, with what the web service returns.
+// Replaces Inventory, the local copy of the store's order lines, with what the web service returns: in a
+// file that holds the download before, only the orders that changed are written (OrderChanges).
 class OrdersDownload {
 public:
     OrdersDownload(Database& db, HttpClient& client, const ServiceAddress& address)

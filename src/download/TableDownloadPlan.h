@@ -64,6 +64,11 @@ struct TableDownloadPlan {
     // are in memory (never a trigger on the table).
     std::function<void(Database&, const RowBatch& rows, qsizetype row, qsizetype written)> afterWrite =
         nullptr;
+    // When set, asked on the writing thread once the transaction has begun: true keeps the table's rows
+    // and indexes, and every row of the reply goes to refreshRow (in place of the plain write and
+    // afterWrite), which writes what changed itself.
+    std::function<bool(Database&)> refreshes = nullptr;
+    std::function<void(Database&, const RowBatch& rows, qsizetype row)> refreshRow = nullptr;
     // Told on the writing thread as it reaches each phase (tests); it may hold the thread there.
     std::function<void(DownloadPhase)> phaseReached = nullptr;
 };
