@@ -65,7 +65,12 @@ QByteArray earlierStateOf(const QByteArray& body, double share) {
         const qsizetype stop = end >= 0 ? end + 1 : all.lastIndexOf('}') + 1;
         const QByteArrayView record = all.sliced(start, stop - start);
         const qsizetype at = record.indexOf("\"vchno\":\"");
-        orders << (at >= 0 ? record.sliced(at + 9).left(record.sliced(at + 9).indexOf('"')).toLongLong() : 0);
+        qint64 number = 0;
+        if (at >= 0) {
+            const QByteArrayView digits = record.sliced(at + 9);
+            number = digits.first(std::max<qsizetype>(0, digits.indexOf('"'))).toLongLong();
+        }
+        orders << number;
         records << record;
         start = end >= 0 ? end + 2 : -1;
     }
