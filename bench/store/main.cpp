@@ -160,6 +160,11 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         QStringLiteral("median %1 (%2 ms)").arg(Report::ms(median(d.wholeMs)), list(d.wholeMs)),
         Report::times(d.wholeRatio) + QStringLiteral(" of the yardstick (median of pairs)"),
         QStringLiteral("<= %1x: ").arg(kWholeLimit) + Report::verdict(wholeMet));
+    if (lines >= 100000) {
+        report.target(QStringLiteral("download_parse_write_ratio_") + size, d.storeRatio, kStoreLimit,
+                      storeMet);
+        report.target(QStringLiteral("download_whole_ratio_") + size, d.wholeRatio, kWholeLimit, wholeMet);
+    }
     report.add(QStringLiteral("Download: pages the engine wrote (whole download)"),
                QStringLiteral("median %L1").arg(median(d.wholePages), 0, 'f', 0));
     constexpr double kNothingLimit = 0.25;
@@ -214,11 +219,6 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
                Report::ms(d.streamParseMs),
                Report::times(d.streamParseMs / d.qtParseMs) + QStringLiteral(" of Qt's reader"));
     report.add(QStringLiteral("JSON: Qt's reader alone, same bytes"), Report::ms(d.qtParseMs));
-    if (lines >= 100000) {
-        report.target(QStringLiteral("download_parse_write_ratio_") + size, d.storeRatio, kStoreLimit,
-                      storeMet);
-        report.target(QStringLiteral("download_whole_ratio_") + size, d.wholeRatio, kWholeLimit, wholeMet);
-    }
 
     StoreProfile profile;
     profile.userId = StandInProcess::companyId();
