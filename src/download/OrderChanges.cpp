@@ -360,7 +360,9 @@ void OrderChanges::finish(Database& db) {
         db.execute(QStringLiteral("DELETE FROM ") + kDigestTable);
 }
 
-qsizetype OrderChanges::newOrders() const {
+std::optional<qsizetype> OrderChanges::newOrders() const {
+    if (!d->refreshing)
+        return std::nullopt;
     return d->newOrders;
 }
 

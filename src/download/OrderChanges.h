@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -39,8 +40,8 @@ public:
     // Before commit: the vanished orders, My Orders' rows, the digests and their mark.
     void finish(Database& db);
 
-    // The orders the refresh wrote as new (none for a whole replacement), known once finish() ran.
-    qsizetype newOrders() const;
+    // The orders the refresh wrote as new, once finish() ran; nothing for a whole replacement.
+    std::optional<qsizetype> newOrders() const;
 
 private:
     struct Private;

@@ -76,6 +76,11 @@ QString OrdersDownload::idText(const QVariant& userId) {
 }
 
 TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
+    std::shared_ptr<OrderChanges> changes;
+    return plan(thresholds, changes);
+}
+
+TableDownloadPlan OrdersDownload::plan(Thresholds thresholds, std::shared_ptr<OrderChanges>& changes) {
     // The reply member of each field read from it, in the order of Field (Type is always "Order").
     static const QList<QByteArray> keys = {
         "entrydate",     "",        "vchno",     "name",     "address1", "address2", "city",
@@ -121,7 +126,7 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
     // My Orders' ready rows and the orders' digests change with the lines, in the same transaction, made
     // from the lines while they are in memory.
     plan.triggers = KeptOrderRows::triggers();
-    auto changes = std::make_shared<OrderChanges>(thresholds.changesOnly);
+    changes = std::make_shared<OrderChanges>(thresholds.changesOnly);
     plan.refreshes = [changes](Database& db) { return changes->begin(db); };
     plan.refreshRow = [changes](Database& db, const RowBatch& lines, qsizetype row) {
         changes->take(db, lines, row);
@@ -142,13 +147,20 @@ DownloadResult OrdersDownload::run(const QVariant& userId) {
     // read while it arrives. A service that builds the whole reply before sending may take minutes to start.
     m_client.setMaximumReplySize(kMaximumReplySize);
     m_client.setFirstByteTimeout(kFirstByteTimeout);
-    TableDownloadPlan orders = plan(testSettings().thresholds);
+    std::shared_ptr<OrderChanges> changes;
+    TableDownloadPlan orders = plan(testSettings().thresholds, changes);
     orders.phaseReached = testSettings().phaseReached;
-    return downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), std::move(orders));
+    DownloadResult result =
+        downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), std::move(orders));
+    result.newOrders = changes->newOrders();
+    return result;
 }
 
 DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply, Thresholds thresholds) {
-    return replaceTable(db, plan(thresholds), reply);
+    std::shared_ptr<OrderChanges> changes;
+    DownloadResult result = replaceTable(db, plan(thresholds, changes), reply);
+    result.newOrders = changes->newOrders();
+    return result;
 }
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace orvane {
@@ -20,6 +21,9 @@ struct DownloadResult {
     };
     Kind kind = Kind::Replaced;
     qsizetype rows = 0;
+    // The orders download, when it wrote only the orders that changed: how many of the reply's orders
+    // the file did not hold before. Nothing when every line was replaced (nothing to compare with).
+    std::optional<qsizetype> newOrders;
 };
 
 // Where the writing thread of a download stands, for a test that stops or cancels it there.

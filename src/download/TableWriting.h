@@ -51,17 +51,12 @@ constexpr qint64 kIndexCacheKiB = 16384;
 // and must make again. Made and destroyed on that thread, so a failure rolls back there.
 class TableWriting {
 public:
-    // The engine as built here overwrites every page it frees. A download frees the old copy's pages and
-    // fills them again at once, in the same transaction, so the overwriting only adds writes (the
-    // figures are in bench/store/README.md). What a freed page still holds
-    // is an older copy of the same store's orders, encrypted as every page of the file, and it is
-    // written over as the file fills again.
     TableWriting(Database& db, TableDownloadPlan& plan)
-        : m_db(db), m_plan(plan), m_cache(db, "cache_size", -kDownloadCacheKiB),
-          m_secureDelete(db, "secure_delete", 0) {}
+        : m_db(db), m_plan(plan), m_cache(db, "cache_size", -kDownloadCacheKiB) {}
 
     void begin() {
         reached(DownloadPhase::SettingAside);
+        keepFreedPagesBelowThreshold();
         m_transaction = std::make_unique<Transaction>(m_db);
         m_refreshing = m_plan.refreshes && m_plan.refreshes(m_db);
         {
@@ -153,10 +148,30 @@ private:
         m_droppedTriggers.clear();
     }
 
+    // The engine as built here overwrites every page it frees. Emptying an old copy that is written
+    // again without indexes (fewer lines than the plan's threshold) then dirties every page of it, and
+    // the small cache writes those zeroed pages out before the new lines fill them again: at 100,000
+    // lines the whole download took 1.28x the yardstick without it against 1.37-1.42x with it. Past the
+    // threshold the freed pages are reused while the indexes are kept up, and reading them back then
+    // costs more than the zeroing (a million lines: 19.3 s against 16.6 s; off for the whole
+    // transaction was tried again, bench/store/README.md), so the setting stays there. The freed pages
+    // hold an older copy of the same store's orders, encrypted as every page of the file.
+    void keepFreedPagesBelowThreshold() {
+        if (!m_plan.rebuildIndexes || m_plan.rebuildIndexesUpTo <= 0)
+            return;
+        // The old lines' count, from the highest row id: no more lines than that are freed.
+        const qint64 oldLines =
+            m_db.openRecordset(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(m_plan.table))
+                .value(0)
+                .toLongLong();
+        if (oldLines < m_plan.rebuildIndexesUpTo)
+            m_secureDelete.emplace(m_db, "secure_delete", 0);
+    }
+
     Database& m_db;
     TableDownloadPlan& m_plan;
     ConnectionSetting m_cache;
-    ConnectionSetting m_secureDelete;
+    std::optional<ConnectionSetting> m_secureDelete;
     bool m_refreshing = false;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;

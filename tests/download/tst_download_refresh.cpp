@@ -403,12 +403,14 @@ void TestDownloadRefresh::refreshOverHttps_writesOnlyChangedOrders() {
     const ServiceAddress address(settings);
     TestDatabase file;
     service.replyWithBody(StandInEndpoint::Orders, replyOf(store), 200, 1);
-    OrdersDownload(file.db(), client, address).run(service.companyId());
+    // A first download has nothing to compare with.
+    QCOMPARE(OrdersDownload(file.db(), client, address).run(service.companyId()).newOrders, std::nullopt);
 
     service.replyWithBody(StandInEndpoint::Orders, replyOf(after), 200, 1);
     const qint64 writtenBefore = rowsWritten(file.db());
     const DownloadResult result = OrdersDownload(file.db(), client, address).run(service.companyId());
     QCOMPARE(result.rows, after.size());
+    QCOMPARE(result.newOrders, std::optional<qsizetype>(5));
     const qint64 written = rowsWritten(file.db()) - writtenBefore;
     // The changed order and the new ones; a whole replacement writes every line.
     QVERIFY2(written < after.size() / 2, qPrintable(QString::number(written)));
