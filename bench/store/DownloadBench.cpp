@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
+#include <sqlcipher/sqlite3.h>
 #include <stdexcept>
 
 namespace orvane::bench {
@@ -28,19 +29,70 @@ struct WholeRun {
     double ms = 0;
     double peakMiB = 0;
     double baseMiB = 0;
+    double pages = 0;
 };
 
-// One run of `whole` in a fresh process of this program, into a copy of the earlier copy.
+OrdersDownload::Thresholds wholeReplacement() {
+    OrdersDownload::Thresholds t;
+    t.changesOnly = false;
+    return t;
+}
+
+// One run of `whole` in a fresh process of this program, into a copy of the earlier copy: the lines
+// replaced whole, or (refresh) only the orders that changed.
 WholeRun wholeInChild(const QString& earlier, const QString& dbPath, const Settings& settings,
-                      const QString& companyId) {
+                      const QString& companyId, bool refresh = false) {
     copyOf(earlier, dbPath);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVANE_BENCH_HOST"), settings.serviceHost);
     env.insert(QStringLiteral("ORVANE_BENCH_CA"), settings.trustedCertificates);
     env.insert(QStringLiteral("ORVANE_BENCH_COMPANY"), companyId);
-    const QByteArrayList words = childSays({QStringLiteral("--download-child"), dbPath}, env, "DOWNLOAD", 5);
+    env.insert(QStringLiteral("ORVANE_BENCH_REFRESH"), refresh ? QStringLiteral("1") : QStringLiteral("0"));
+    const QByteArrayList words = childSays({QStringLiteral("--download-child"), dbPath}, env, "DOWNLOAD", 6);
     QFile::remove(dbPath);
-    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
+    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[5].toDouble()};
+}
+
+// The reply as an earlier download saw it: the last `share / 2` of its orders not yet there, and
+// another `share / 2`, spread over the store, with another status.
+QByteArray earlierStateOf(const QByteArray& body, double share) {
+    QList<QByteArrayView> records;
+    QList<qint64> orders;
+    const QByteArrayView all(body);
+    qsizetype start = all.indexOf('{');
+    while (start >= 0) {
+        const qsizetype end = all.indexOf("},{", start);
+        const qsizetype stop = end >= 0 ? end + 1 : all.lastIndexOf('}') + 1;
+        const QByteArrayView record = all.sliced(start, stop - start);
+        const qsizetype at = record.indexOf("\"vchno\":\"");
+        qint64 number = 0;
+        if (at >= 0) {
+            const QByteArrayView digits = record.sliced(at + 9);
+            number = digits.first(std::max<qsizetype>(0, digits.indexOf('"'))).toLongLong();
+        }
+        orders << number;
+        records << record;
+        start = end >= 0 ? end + 2 : -1;
+    }
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        count += i == 0 || orders[i] != orders[i - 1];
+    const qsizetype each = std::max<qsizetype>(1, qsizetype(double(count) * share / 2));
+    const qsizetype every = std::max<qsizetype>(2, count / each);
+    QByteArray out = "[";
+    qsizetype order = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        order += i == 0 || orders[i] != orders[i - 1];
+        if (order > count - each)
+            break;
+        if (out.size() > 1)
+            out += ',';
+        QByteArray record = records[i].toByteArray();
+        if (order % every == every / 2)
+            record.replace("\"status\":\"", "\"status\":\"Earlier ");
+        out += record;
+    }
+    return out + "]";
 }
 
 double storeInEarlierCopy(const QString& earlier, const QString& path, const QByteArray& body, qint64& rows) {
@@ -48,7 +100,7 @@ double storeInEarlierCopy(const QString& earlier, const QString& path, const QBy
     auto db = Database::open(path, kChildPassword);
     QElapsedTimer timer;
     timer.start();
-    rows = OrdersDownload::store(*db, {200, body}).rows;
+    rows = OrdersDownload::store(*db, {200, body}, wholeReplacement()).rows;
     const double ms = msSince(timer);
     db.reset();
     QFile::remove(path);
@@ -65,15 +117,26 @@ int downloadChild(const QString& dbPath) {
     auto db = Database::open(dbPath, kChildPassword);
     HttpClient client(settings.trustedCertificates);
     const ServiceAddress address(settings);
+    if (qEnvironmentVariable("ORVANE_BENCH_REFRESH") != u"1")
+        OrdersDownload::setForTests(wholeReplacement(), {});
     const double baseMiB = residentMiB();
     QElapsedTimer timer;
     timer.start();
     const qint64 rows =
         OrdersDownload(*db, client, address).run(qEnvironmentVariable("ORVANE_BENCH_COMPANY")).rows;
     const double ms = msSince(timer);
-    std::printf("DOWNLOAD %.1f %.1f %.1f %lld\n", ms, peakResidentMiB(), baseMiB,
-                static_cast<long long>(rows));
+    int pages = 0;
+    int highest = 0;
+    sqlite3_db_status(db->handle(), SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 0);
+    std::printf("DOWNLOAD %.1f %.1f %.1f %lld %d\n", ms, peakResidentMiB(), baseMiB,
+                static_cast<long long>(rows), pages);
     return 0;
+}
+
+int busyChild() {
+    volatile quint64 spin = 0;
+    for (;;)
+        spin = spin + 1;
 }
 
 DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int pairs,
@@ -99,6 +162,8 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
 
     const QString earlier = dbDir + QStringLiteral("/earlier.db");
     makeEarlierCopy(earlier, kChildPassword, body);
+    const QString earlierSome = dbDir + QStringLiteral("/earlier-some.db");
+    makeEarlierCopy(earlierSome, kChildPassword, earlierStateOf(body, 0.001));
 
     f.streamParseMs = bestOf(2, [&] {
         JsonArrayStream stream(OrdersDownload::plan().keys, [](qsizetype, bool, const JsonScalar*) {});
@@ -117,14 +182,16 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
         f.wholeBaseMiB = probe.baseMiB;
     }
     double best = 1e300;
-    for (const IndexWay way : {IndexWay::MadeAtEnd, IndexWay::KeptUp, IndexWay::MadeAfterLimit}) {
-        const YardstickRun run = yardstickInChild(way, earlier, scratch, replyFile, kChildPassword);
-        f.variants.append({way, run});
-        if (run.ownMiB + f.wholeBaseMiB <= memoryLimitMiB && run.ms < best) {
-            best = run.ms;
-            f.chosen = way;
+    for (const bool raw : {false, true})
+        for (const IndexWay indexes : {IndexWay::MadeAtEnd, IndexWay::KeptUp, IndexWay::MadeAfterLimit}) {
+            const YardstickWay way{indexes, raw};
+            const YardstickRun run = yardstickInChild(way, earlier, scratch, replyFile, kChildPassword);
+            f.variants.append({way, run});
+            if (run.ownMiB + f.wholeBaseMiB <= memoryLimitMiB && run.ms < best) {
+                best = run.ms;
+                f.chosen = way;
+            }
         }
-    }
     if (best == 1e300) {
         // None stays within the limit: the one that needs least.
         const auto least =
@@ -147,20 +214,35 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
     }
     QList<double> storeRatios;
     QList<double> wholeRatios;
+    QList<double> nothingRatios;
+    QList<double> someRatios;
     for (int i = 0; i < pairs; ++i) {
         const double store = storeInEarlierCopy(earlier, scratch, body, f.rows);
         const WholeRun whole = wholeInChild(earlier, scratch, premadeSettings, companyId);
         const double yardstick = yardstickInChild(f.chosen, earlier, scratch, replyFile, kChildPassword).ms;
+        const WholeRun nothing = wholeInChild(earlier, scratch, premadeSettings, companyId, true);
+        const WholeRun some = wholeInChild(earlierSome, scratch, premadeSettings, companyId, true);
         f.storeMs << store;
         f.wholeMs << whole.ms;
+        f.wholePages << whole.pages;
         f.yardstickMs << yardstick;
-        f.wholePeakMiB = std::max(f.wholePeakMiB, whole.peakMiB);
+        f.refreshNothingMs << nothing.ms;
+        f.refreshNothingPages << nothing.pages;
+        f.refreshSomeMs << some.ms;
+        f.refreshSomePages << some.pages;
+        f.wholePeakMiB = std::max({f.wholePeakMiB, whole.peakMiB, nothing.peakMiB, some.peakMiB});
         storeRatios << store / yardstick;
         wholeRatios << whole.ms / yardstick;
+        nothingRatios << nothing.ms / whole.ms;
+        someRatios << some.ms / whole.ms;
     }
     f.storeRatio = median(storeRatios);
     f.wholeRatio = median(wholeRatios);
+    f.refreshNothingRatio = median(nothingRatios);
+    f.refreshSomeRatio = median(someRatios);
+    f.refreshSomePagesShare = median(f.refreshSomePages) / std::max(1.0, median(f.wholePages));
     QFile::remove(earlier);
+    QFile::remove(earlierSome);
     QFile::remove(replyFile);
     f.rows = OrdersDownload::store(db, {200, body}).rows;
     return f;

@@ -24,11 +24,11 @@ namespace orvane::bench {
 //   parse:    the streamed reader alone over the reply in memory, and Qt's JSON reader alone.
 struct DownloadFigures {
     struct Variant {
-        IndexWay way;
+        YardstickWay way;
         YardstickRun run;
     };
     QList<Variant> variants; // each way of the yardstick, once
-    IndexWay chosen = IndexWay::MadeAtEnd;
+    YardstickWay chosen;
     QList<double> yardstickMs;
     QList<double> storeMs;
     QList<double> wholeMs;
@@ -36,6 +36,16 @@ struct DownloadFigures {
     double wholeRatio = 0;   // median of whole / yardstick over the pairs
     double wholePeakMiB = 0; // the largest of the pairs
     double wholeBaseMiB = 0;
+    QList<double> wholePages; // pages the engine wrote (its own counter)
+    // A Refresh into a copy that holds the same reply (nothing changed), and into one that lacks 0.1% of
+    // its orders and holds another 0.1% in an earlier state, each in the pairs; ratios to `whole`.
+    QList<double> refreshNothingMs;
+    QList<double> refreshSomeMs;
+    QList<double> refreshNothingPages;
+    QList<double> refreshSomePages;
+    double refreshNothingRatio = 0;
+    double refreshSomeRatio = 0;
+    double refreshSomePagesShare = 0; // of the whole download's pages (medians)
     double transferMs = 0;
     double premadeTransferMs = 0; // the same request against the reply made before, received only
     double streamParseMs = 0;
@@ -48,7 +58,10 @@ struct DownloadFigures {
 DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settings& settings, int pairs,
                                 const QString& companyId, double memoryLimitMiB);
 
-// The child's part of `whole`: prints "DOWNLOAD <ms> <peak MiB> <base MiB> <rows>".
+// The child's part of `whole`: prints "DOWNLOAD <ms> <peak MiB> <base MiB> <rows> <pages written>".
 int downloadChild(const QString& dbPath);
+
+// Keeps one core busy until the parent ends it (--busy): an unrelated process, as an owner's laptop runs.
+int busyChild();
 
 } // namespace orvane::bench

@@ -8,11 +8,15 @@
 #include "platform/net/JsonStream.h"
 #include "store/RowBatch.h"
 #include "store/RowWriter.h"
+#include "store/Schema.h"
 #include "views/KeptOrderRows.h"
 
 #include <QFile>
 #include <cstdio>
+#include <optional>
+#include <sqlcipher/sqlite3.h>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace orvane::bench {
@@ -58,7 +62,66 @@ QList<std::pair<QString, QString>> schemaOf(Database& db, const char* type) {
     return out;
 }
 
-double write(Database& db, const std::vector<RowBatch>& batches, IndexWay way) {
+// The rows through the engine's C functions, bound as RowBatch binds them.
+class RawInsert {
+public:
+    explicit RawInsert(Database& db) {
+        const TableDef& def = tableDef(QStringLiteral("Inventory"));
+        QStringList names;
+        QStringList marks;
+        for (const FieldDef& f : def.fields) {
+            names << QLatin1Char('"') + f.name + QLatin1Char('"');
+            marks << QStringLiteral("?");
+        }
+        m_fields = int(def.fields.size());
+        const QByteArray sql = QStringLiteral("INSERT INTO Inventory (%1) VALUES (%2)")
+                                   .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error("the raw insert does not prepare");
+    }
+    ~RawInsert() { sqlite3_finalize(m_stmt); }
+    RawInsert(const RawInsert&) = delete;
+    RawInsert& operator=(const RawInsert&) = delete;
+
+    void insert(const RowBatch& rows, qsizetype row) {
+        for (int f = 0; f < m_fields; ++f) {
+            const RowBatch::Bound b = rows.bound(row, f, m_scratch);
+            switch (b.type) {
+            case RowBatch::Bound::Type::Null:
+            case RowBatch::Bound::Type::Other:
+                sqlite3_bind_null(m_stmt, f + 1);
+                break;
+            case RowBatch::Bound::Type::Integer:
+                sqlite3_bind_int64(m_stmt, f + 1, b.integer);
+                break;
+            case RowBatch::Bound::Type::Real:
+                sqlite3_bind_double(m_stmt, f + 1, b.real);
+                break;
+            case RowBatch::Bound::Type::Text:
+                sqlite3_bind_text64(m_stmt, f + 1, b.text.empty() ? "" : b.text.data(),
+                                    sqlite3_uint64(b.text.size()), SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            }
+        }
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            throw std::runtime_error("the raw insert failed");
+        sqlite3_reset(m_stmt);
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_fields = 0;
+    std::string m_scratch;
+};
+
+double write(Database& db, const std::vector<RowBatch>& batches, YardstickWay yardstick) {
+    const IndexWay way = yardstick.indexes;
+    // The engine's fastest settings for the work: freed pages left as they are, sorts within a bounded
+    // cache that spill to temporary files.
+    db.execute(QStringLiteral("PRAGMA secure_delete = 0"));
+    db.execute(QStringLiteral("PRAGMA temp_store = FILE"));
+    db.execute(QStringLiteral("PRAGMA cache_size = -16384"));
     QElapsedTimer timer;
     timer.start();
     Transaction transaction(db);
@@ -79,11 +142,17 @@ double write(Database& db, const std::vector<RowBatch>& batches, IndexWay way) {
     };
     {
         RowWriter writer(db, QStringLiteral("Inventory"));
+        std::optional<RawInsert> raw;
+        if (yardstick.raw)
+            raw.emplace(db);
         KeptOrderRows::Builder ready;
         qsizetype written = 0;
         for (const RowBatch& rows : batches)
             for (qsizetype row = 0; row < rows.rows(); ++row) {
-                writer.insert(rows, row);
+                if (raw)
+                    raw->insert(rows, row);
+                else
+                    writer.insert(rows, row);
                 ready.lineWritten(db, rows, row);
                 if (++written == OrdersDownload::kRebuildIndexesUpTo && way == IndexWay::MadeAfterLimit)
                     makeIndexes();
@@ -112,8 +181,13 @@ QString indexWayName(IndexWay way) {
     return {};
 }
 
+QString yardstickWayName(YardstickWay way) {
+    return indexWayName(way.indexes) +
+           (way.raw ? QStringLiteral(", rows through the engine's C functions") : QString());
+}
+
 int yardstickChild(const QStringList& args) {
-    const IndexWay way = IndexWay(args.value(2).toInt());
+    const YardstickWay way{IndexWay(args.value(2).toInt() % 10), args.value(2).toInt() >= 10};
     auto db = Database::open(args.value(3), qEnvironmentVariable("ORVANE_BENCH_PASSWORD"));
     const std::vector<RowBatch> batches = rowsOf(args.value(4));
     qsizetype rows = 0;
@@ -130,13 +204,15 @@ int yardstickChild(const QStringList& args) {
     return 0;
 }
 
-YardstickRun yardstickInChild(IndexWay way, const QString& earlier, const QString& target,
+YardstickRun yardstickInChild(YardstickWay way, const QString& earlier, const QString& target,
                               const QString& reply, const QString& password) {
     copyOf(earlier, target);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVANE_BENCH_PASSWORD"), password);
-    const QByteArrayList words = childSays(
-        {QStringLiteral("--yardstick-child"), QString::number(int(way)), target, reply}, env, "YARDSTICK", 4);
+    const QByteArrayList words =
+        childSays({QStringLiteral("--yardstick-child"),
+                   QString::number(int(way.indexes) + (way.raw ? 10 : 0)), target, reply},
+                  env, "YARDSTICK", 4);
     QFile::remove(target);
     return {words[1].toDouble(), words[2].toDouble()};
 }

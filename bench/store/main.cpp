@@ -2,7 +2,8 @@
 // (the engine's fastest way to the same file), every sales view against its bare statement, the memory of My
 // Orders with every order, and the time from start to the login window. Usage (under
 // QT_QPA_PLATFORM=offscreen):
-//   orvane-bench-store [--lines 10000,100000,1000000] [--seed 1] [--runs 3] [--dir FOLDER]
+//   orvane-bench-store [--lines 10000,100000,1000000] [--seed 1] [--runs 3] [--dir FOLDER] [--busy]
+//                      [--download-only]
 #include "DownloadBench.h"
 #include "Measure.h"
 #include "MemoryBench.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -90,7 +92,8 @@ std::pair<double, double> startToLogin(const QString& dbPath, const QString& fol
     return {bestOutside, bestInside};
 }
 
-void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed, int runs) {
+void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed, int runs, bool busy,
+                 bool downloadOnly) {
     report.startSection(QStringLiteral("%L1 order lines").arg(lines));
     const QString dbPath = dir + QStringLiteral("/orders-%1.db").arg(lines);
     QFile::remove(dbPath);
@@ -119,18 +122,19 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     for (const DownloadFigures::Variant& v : d.variants)
         report.add(
             QStringLiteral("Yardstick tried: %1 (rows in memory, one transaction, ready rows in memory)")
-                .arg(indexWayName(v.way)),
+                .arg(yardstickWayName(v.way)),
             Report::ms(v.run.ms), QStringLiteral("own memory %1 MiB").arg(v.run.ownMiB, 0, 'f', 1),
-            v.way == d.chosen ? QStringLiteral("the yardstick (fastest within %1 MiB with the process)")
-                                    .arg(kMemoryLimitMiB)
-                              : QString());
+            v.way.indexes == d.chosen.indexes && v.way.raw == d.chosen.raw
+                ? QStringLiteral("the yardstick (fastest within %1 MiB with the process)")
+                      .arg(kMemoryLimitMiB)
+                : QString());
     const auto list = [](const QList<double>& values) {
         QStringList out;
         for (const double v : values)
             out << QString::number(v, 'f', 0);
         return out.join(QStringLiteral(", "));
     };
-    report.add(QStringLiteral("Yardstick (%1), %2 pairs").arg(indexWayName(d.chosen)).arg(pairs),
+    report.add(QStringLiteral("Yardstick (%1), %2 pairs").arg(yardstickWayName(d.chosen)).arg(pairs),
                QStringLiteral("median %1 (%2 ms)").arg(Report::ms(yardstick), list(d.yardstickMs)));
     const bool memoryMet = d.wholePeakMiB <= kMemoryLimitMiB;
     report.add(
@@ -143,7 +147,7 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     report.target(QStringLiteral("download_peak_rss_mib_") + size, d.wholePeakMiB, kMemoryLimitMiB,
                   memoryMet);
     constexpr double kStoreLimit = 1.15;
-    constexpr double kWholeLimit = 1.35;
+    const double kWholeLimit = busy ? 1.4 : 1.2;
     const bool storeMet = d.storeRatio <= kStoreLimit;
     const bool wholeMet = d.wholeRatio <= kWholeLimit;
     report.add(QStringLiteral("Download: parse + write from memory, the download's own path (two threads)"),
@@ -156,6 +160,44 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
         QStringLiteral("median %1 (%2 ms)").arg(Report::ms(median(d.wholeMs)), list(d.wholeMs)),
         Report::times(d.wholeRatio) + QStringLiteral(" of the yardstick (median of pairs)"),
         QStringLiteral("<= %1x: ").arg(kWholeLimit) + Report::verdict(wholeMet));
+    if (lines >= 100000) {
+        report.target(QStringLiteral("download_parse_write_ratio_") + size, d.storeRatio, kStoreLimit,
+                      storeMet);
+        report.target(QStringLiteral("download_whole_ratio_") + size, d.wholeRatio, kWholeLimit, wholeMet);
+    }
+    report.add(QStringLiteral("Download: pages the engine wrote (whole download)"),
+               QStringLiteral("median %L1").arg(median(d.wholePages), 0, 'f', 0));
+    constexpr double kNothingLimit = 0.25;
+    constexpr double kSomeLimit = 0.3;
+    constexpr double kSomePagesLimit = 0.03;
+    const bool nothingMet = d.refreshNothingRatio <= kNothingLimit;
+    const bool someMet = d.refreshSomeRatio <= kSomeLimit;
+    const bool somePagesMet = d.refreshSomePagesShare <= kSomePagesLimit;
+    report.add(QStringLiteral("Refresh, nothing changed (whole, fresh process)"),
+               QStringLiteral("median %1 (%2 ms), %L3 pages written")
+                   .arg(Report::ms(median(d.refreshNothingMs)), list(d.refreshNothingMs))
+                   .arg(median(d.refreshNothingPages), 0, 'f', 0),
+               Report::times(d.refreshNothingRatio) +
+                   QStringLiteral(" of the whole download (median of pairs)"),
+               QStringLiteral("<= %1x: ").arg(kNothingLimit) + Report::verdict(nothingMet));
+    report.add(
+        QStringLiteral("Refresh, 0.1% of the orders new or changed (whole, fresh process)"),
+        QStringLiteral("median %1 (%2 ms), %L3 pages written")
+            .arg(Report::ms(median(d.refreshSomeMs)), list(d.refreshSomeMs))
+            .arg(median(d.refreshSomePages), 0, 'f', 0),
+        Report::times(d.refreshSomeRatio) + QStringLiteral(" of the whole download (median of pairs), ") +
+            QStringLiteral("pages %1% of its").arg(d.refreshSomePagesShare * 100, 0, 'f', 2),
+        QStringLiteral("<= %1x, pages <= 3%: ").arg(kSomeLimit) + Report::verdict(someMet && somePagesMet));
+    if (lines >= 100000) {
+        report.target(QStringLiteral("refresh_nothing_changed_ratio_") + size, d.refreshNothingRatio,
+                      kNothingLimit, nothingMet);
+        report.target(QStringLiteral("refresh_0.1pct_changed_ratio_") + size, d.refreshSomeRatio, kSomeLimit,
+                      someMet);
+        report.target(QStringLiteral("refresh_0.1pct_changed_pages_share_") + size, d.refreshSomePagesShare,
+                      kSomePagesLimit, somePagesMet);
+    }
+    if (downloadOnly)
+        return;
     double keptMs = 0;
     {
         QElapsedTimer timer;
@@ -177,11 +219,6 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
                Report::ms(d.streamParseMs),
                Report::times(d.streamParseMs / d.qtParseMs) + QStringLiteral(" of Qt's reader"));
     report.add(QStringLiteral("JSON: Qt's reader alone, same bytes"), Report::ms(d.qtParseMs));
-    if (lines >= 100000) {
-        report.target(QStringLiteral("download_parse_write_ratio_") + size, d.storeRatio, kStoreLimit,
-                      storeMet);
-        report.target(QStringLiteral("download_whole_ratio_") + size, d.wholeRatio, kWholeLimit, wholeMet);
-    }
 
     StoreProfile profile;
     profile.userId = StandInProcess::companyId();
@@ -237,6 +274,8 @@ int main(int argc, char* argv[]) {
         return downloadChild(args.value(2));
     if (args.value(1) == QStringLiteral("--yardstick-child"))
         return yardstickChild(args);
+    if (args.value(1) == QStringLiteral("--busy-child"))
+        return busyChild();
     if (args.value(1) == QStringLiteral("--memory-child")) {
         const MemoryFigures m =
             memoryWithAllOrders(args.value(2), qEnvironmentVariable("ORVANE_BENCH_PASSWORD"),
@@ -248,7 +287,11 @@ int main(int argc, char* argv[]) {
     quint32 seed = 1;
     int runs = 3;
     QString dir;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    const bool busy = args.contains(QStringLiteral("--busy"));
+    const bool downloadOnly = args.contains(QStringLiteral("--download-only"));
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--busy") || args[i] == QStringLiteral("--download-only"))
+            continue;
         if (args[i] == QStringLiteral("--lines")) {
             sizes.clear();
             for (const QString& n : args[i + 1].split(QLatin1Char(',')))
@@ -260,16 +303,29 @@ int main(int argc, char* argv[]) {
         } else if (args[i] == QStringLiteral("--dir")) {
             dir = args[i + 1];
         }
+        ++i;
     }
     QTemporaryDir temporary;
     if (dir.isEmpty())
         dir = temporary.path();
     QDir().mkpath(dir);
 
+    // One core kept busy by an unrelated process while everything is measured.
+    QProcess spinner;
+    if (busy) {
+        spinner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--busy-child")});
+        spinner.waitForStarted();
+    }
+    const auto stopSpinner = qScopeGuard([&spinner] {
+        if (spinner.state() != QProcess::NotRunning) {
+            spinner.kill();
+            spinner.waitForFinished();
+        }
+    });
     Report report;
     try {
         for (const qint64 lines : sizes) {
-            measureSize(report, dir, lines, seed, runs);
+            measureSize(report, dir, lines, seed, runs, busy, downloadOnly);
             std::fprintf(stderr, "%lld lines done\n", static_cast<long long>(lines));
         }
     } catch (const AppError& e) {
@@ -280,9 +336,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::printf(
-        "## Store scale, %s\n\nMachine: %s. Seed %u, best of %d runs (1 at a million lines).\n%s",
+        "## Store scale, %s\n\nMachine: %s. Seed %u, best of %d runs (1 at a million lines)%s.\n%s",
         qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))),
-        qPrintable(machine()), seed, runs, qPrintable(report.markdown()));
+        qPrintable(machine()), seed, runs, busy ? ", one core kept busy by another process" : "",
+        qPrintable(report.markdown()));
     std::printf("\n%s", qPrintable(report.targetLines()));
     return 0;
 }

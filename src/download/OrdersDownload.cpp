@@ -1,6 +1,7 @@
 #include "OrdersDownload.h"
 
 #include "JsonValues.h"
+#include "OrderChanges.h"
 #include "OrdersDownloadedAt.h"
 #include "TableReplacement.h"
 #include "platform/base/Clock.h"
@@ -75,6 +76,11 @@ QString OrdersDownload::idText(const QVariant& userId) {
 }
 
 TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
+    std::shared_ptr<OrderChanges> changes;
+    return plan(thresholds, changes);
+}
+
+TableDownloadPlan OrdersDownload::plan(Thresholds thresholds, std::shared_ptr<OrderChanges>& changes) {
     // The reply member of each field read from it, in the order of Field (Type is always "Order").
     static const QList<QByteArray> keys = {
         "entrydate",     "",        "vchno",     "name",     "address1", "address2", "city",
@@ -117,16 +123,20 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds) {
     // 300,000 lines; making them later sorts more entries in memory than the download's 90 MiB allow.
     plan.rebuildIndexes = true;
     plan.rebuildIndexesUpTo = thresholds.rebuildIndexesUpTo;
-    // My Orders' ready rows change with the lines, in the same transaction, made from the lines while
-    // they are in memory.
+    // My Orders' ready rows and the orders' digests change with the lines, in the same transaction, made
+    // from the lines while they are in memory.
     plan.triggers = KeptOrderRows::triggers();
-    auto rows = std::make_shared<KeptOrderRows::Builder>();
-    plan.afterWrite = [rows](Database& db, const RowBatch& lines, qsizetype row, qsizetype) {
-        rows->lineWritten(db, lines, row);
+    changes = std::make_shared<OrderChanges>(thresholds.changesOnly);
+    plan.refreshes = [changes](Database& db) { return changes->begin(db); };
+    plan.refreshRow = [changes](Database& db, const RowBatch& lines, qsizetype row) {
+        changes->take(db, lines, row);
+    };
+    plan.afterWrite = [changes](Database& db, const RowBatch& lines, qsizetype row, qsizetype) {
+        changes->lineWritten(db, lines, row);
     };
     // The time of the download commits with its lines, so the header never claims a download that failed.
-    plan.beforeCommit = [rows](Database& db) {
-        rows->finish(db);
+    plan.beforeCommit = [changes](Database& db) {
+        changes->finish(db);
         OrdersDownloadedAt::record(db, Clock::now());
     };
     return plan;
@@ -137,13 +147,20 @@ DownloadResult OrdersDownload::run(const QVariant& userId) {
     // read while it arrives. A service that builds the whole reply before sending may take minutes to start.
     m_client.setMaximumReplySize(kMaximumReplySize);
     m_client.setFirstByteTimeout(kFirstByteTimeout);
-    TableDownloadPlan orders = plan(testSettings().thresholds);
+    std::shared_ptr<OrderChanges> changes;
+    TableDownloadPlan orders = plan(testSettings().thresholds, changes);
     orders.phaseReached = testSettings().phaseReached;
-    return downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), std::move(orders));
+    DownloadResult result =
+        downloadTable(m_db, m_client, m_address.allOrders(idText(userId)), std::move(orders));
+    result.newOrders = changes->newOrders();
+    return result;
 }
 
 DownloadResult OrdersDownload::store(Database& db, const HttpReply& reply, Thresholds thresholds) {
-    return replaceTable(db, plan(thresholds), reply);
+    std::shared_ptr<OrderChanges> changes;
+    DownloadResult result = replaceTable(db, plan(thresholds, changes), reply);
+    result.newOrders = changes->newOrders();
+    return result;
 }
 
 } // namespace orvane

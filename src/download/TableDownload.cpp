@@ -364,6 +364,20 @@ void TableDownload::replyData(const char* data, qsizetype size) {
     reportProgress();
 }
 
+void TableDownload::replyBuffer(QByteArray&& bytes) {
+    if (bytes.size() > kPieceBytes)
+        return replyData(bytes.constData(), bytes.size());
+    d->rethrowIfFailed();
+    d->bytesFed += bytes.size();
+    d->pieces.push(std::move(bytes));
+    d->rethrowIfFailed();
+    reportProgress();
+}
+
+QByteArray TableDownload::spareBuffer() {
+    return d->sparePieces.take().value_or(QByteArray());
+}
+
 // A stopped download takes what comes, so that its error reaches the client at once.
 bool TableDownload::hasRoom() const {
     return d->stopping || !d->pieces.full();

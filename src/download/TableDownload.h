@@ -42,6 +42,9 @@ public:
     void replyStarted(int status) override;
     // Without room it waits: only a caller without an event loop (a reply held whole) does that.
     void replyData(const char* data, qsizetype size) override;
+    // A piece read into a buffer of spareBuffer() goes to the reading thread as it is.
+    void replyBuffer(QByteArray&& bytes) override;
+    QByteArray spareBuffer() override;
     bool hasRoom() const override;
     qsizetype maximumPiece() const override;
     void setRoomNotice(const std::function<void()>& notice) override;

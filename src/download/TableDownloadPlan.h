@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace orvane {
@@ -20,6 +21,9 @@ struct DownloadResult {
     };
     Kind kind = Kind::Replaced;
     qsizetype rows = 0;
+    // The orders download, when it wrote only the orders that changed: how many of the reply's orders
+    // the file did not hold before. Nothing when every line was replaced (nothing to compare with).
+    std::optional<qsizetype> newOrders;
 };
 
 // Where the writing thread of a download stands, for a test that stops or cancels it there.
@@ -64,6 +68,11 @@ struct TableDownloadPlan {
     // are in memory (never a trigger on the table).
     std::function<void(Database&, const RowBatch& rows, qsizetype row, qsizetype written)> afterWrite =
         nullptr;
+    // When set, asked on the writing thread once the transaction has begun: true keeps the table's rows
+    // and indexes, and every row of the reply goes to refreshRow (in place of the plain write and
+    // afterWrite), which writes what changed itself.
+    std::function<bool(Database&)> refreshes = nullptr;
+    std::function<void(Database&, const RowBatch& rows, qsizetype row)> refreshRow = nullptr;
     // Told on the writing thread as it reaches each phase (tests); it may hold the thread there.
     std::function<void(DownloadPhase)> phaseReached = nullptr;
 };

@@ -58,6 +58,7 @@ public:
         reached(DownloadPhase::SettingAside);
         keepFreedPagesBelowThreshold();
         m_transaction = std::make_unique<Transaction>(m_db);
+        m_refreshing = m_plan.refreshes && m_plan.refreshes(m_db);
         {
             // Triggers always go while writing: one would run once per row. Indexes go when the plan
             // says so.
@@ -65,7 +66,7 @@ public:
                 QStringLiteral(
                     "SELECT type, name, sql FROM sqlite_master WHERE (type = 'trigger' OR (type = 'index'"
                     " AND ?2)) AND tbl_name = ?1 AND sql IS NOT NULL"),
-                {m_plan.table, m_plan.rebuildIndexes});
+                {m_plan.table, m_plan.rebuildIndexes && !m_refreshing});
             QStringList drops;
             for (; !rs.eof(); rs.moveNext()) {
                 const QString name = rs.value(1).toString();
@@ -81,18 +82,24 @@ public:
             for (const QString& drop : drops)
                 m_db.execute(drop);
         }
+        if (m_refreshing)
+            return;
         // Without triggers the engine empties a table at once instead of row by row.
         emptyTable(m_db, m_plan.table);
         m_row = std::make_unique<RowWriter>(m_db, m_plan.table);
     }
 
     void write(const RowBatch& batch, qsizetype row, qsizetype number) {
-        m_row->insert(batch, row);
         if (number == 1)
             reached(DownloadPhase::Writing);
+        if (m_refreshing) {
+            m_plan.refreshRow(m_db, batch, row);
+            return;
+        }
+        m_row->insert(batch, row);
         if (m_plan.afterWrite)
             m_plan.afterWrite(m_db, batch, row, number);
-        if (number == m_plan.rebuildIndexesUpTo) {
+        if (number == m_plan.rebuildIndexesUpTo && !m_droppedIndexes.isEmpty()) {
             makeIndexesAgain();
             m_cache.set(-kIndexCacheKiB);
         }
@@ -146,12 +153,13 @@ private:
     // the small cache writes those zeroed pages out before the new lines fill them again: at 100,000
     // lines the whole download took 1.28x the yardstick without it against 1.37-1.42x with it. Past the
     // threshold the freed pages are reused while the indexes are kept up, and reading them back then
-    // cost more than the zeroing (a million lines: 19.3 s against 16.6 s), so the setting stays there.
-    // The freed pages hold an older copy of the same store's orders, encrypted as every page of the file.
+    // costs more than the zeroing (a million lines: 19.3 s against 16.6 s; off for the whole
+    // transaction was tried again, bench/store/README.md), so the setting stays there. The freed pages
+    // hold an older copy of the same store's orders, encrypted as every page of the file.
     void keepFreedPagesBelowThreshold() {
         if (!m_plan.rebuildIndexes || m_plan.rebuildIndexesUpTo <= 0)
             return;
-        // The old lines' count, from the highest row id: the table is always emptied before it is filled.
+        // The old lines' count, from the highest row id: no more lines than that are freed.
         const qint64 oldLines =
             m_db.openRecordset(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(m_plan.table))
                 .value(0)
@@ -164,6 +172,7 @@ private:
     TableDownloadPlan& m_plan;
     ConnectionSetting m_cache;
     std::optional<ConnectionSetting> m_secureDelete;
+    bool m_refreshing = false;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
     // The statements that make the dropped indexes and triggers again; each list is emptied as it is

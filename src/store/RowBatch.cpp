@@ -1,6 +1,6 @@
 #include "RowBatch.h"
 
-#include "RowWriter.h"
+#include "FieldConversion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 
@@ -47,6 +47,26 @@ void RowBatch::setNumber(int fieldIndex, double value) {
 
 void RowBatch::update() {
     ++m_rows;
+}
+
+void RowBatch::append(const RowBatch& from, qsizetype row) {
+    addNew();
+    const Cell* source = from.m_cells.data() + size_t(row) * m_fields;
+    Cell* target = m_cells.data() + size_t(m_rows) * m_fields;
+    for (size_t i = 0; i < m_fields; ++i) {
+        Cell c = source[i];
+        if (c.kind == Cell::Kind::Text) {
+            const size_t at = m_text.size();
+            m_text.append(from.m_text, c.offset, c.size);
+            c.offset = at;
+        } else if (c.kind == Cell::Kind::Value) {
+            const size_t at = m_values.size();
+            m_values.push_back(from.m_values[c.offset]);
+            c.offset = at;
+        }
+        target[i] = c;
+    }
+    update();
 }
 
 int RowBatch::fieldIndex(const QString& name) const {

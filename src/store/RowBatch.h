@@ -26,6 +26,8 @@ public:
     // A number field's value, stored as it is.
     void setNumber(int fieldIndex, double value);
     void update();
+    // Appends a copy of one row of another batch of the same table.
+    void append(const RowBatch& from, qsizetype row);
 
     int fieldIndex(const QString& field) const;
     const FieldDef& field(int fieldIndex) const { return m_def->fields.at(fieldIndex); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldConversion.h"
 #include "RowBatch.h"
 #include "Schema.h"
 #include "platform/db/Statement.h"
@@ -10,11 +11,6 @@
 namespace orvane {
 
 class Database;
-
-// Converts a value to a field's declared type as the engine does on writing: a number into a text
-// field stores its text; a text into a number or date field must read wholly as one. Throws DbError
-// (3421, data type conversion) for a value that cannot be converted; never stores something else.
-QVariant convertForField(const FieldDef& field, const QVariant& value);
 
 // Appends rows to one table through one prepared statement: addNew(), set() each field, update().
 // Fields not set stay empty. Call it inside a Transaction when writing many rows.

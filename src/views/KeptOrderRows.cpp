@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -52,6 +53,12 @@ void createTables(Database& db) {
 
 QString insertStatement() {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(kRowsTable, QString::fromUtf16(kCellColumns));
+}
+
+// With the row's place: NULL for the place after the last row.
+QString insertAtStatement() {
+    return QStringLiteral("INSERT INTO %1 (%2, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .arg(kRowsTable, QString::fromUtf16(kCellColumns));
 }
 
@@ -257,6 +264,12 @@ struct KeptOrderRows::Builder::Private {
     };
 
     std::array<int, LineFieldCount> fields{};
+    Mode mode = Mode::Fresh;
+    Database* db = nullptr;
+    // Where the next order's rows go, in a refresh: (first seq, rows it had).
+    std::optional<std::pair<qint64, qint64>> place;
+    std::optional<Placed> placed;
+    std::unique_ptr<Statement> removeRange;
     bool started = false;
     bool inOrder = true;
     std::optional<qint64> order; // the order whose lines are being read
@@ -354,8 +367,23 @@ struct KeptOrderRows::Builder::Private {
     }
 
     void writeOrder() {
+        if (groups.empty())
+            return;
         std::sort(groups.begin(), groups.end(),
                   [](const Group& a, const Group& b) { return compare(a, b) < 0; });
+        std::optional<qint64> seq;
+        if (place) {
+            const auto [first, had] = *place;
+            place.reset();
+            if (qint64(groups.size()) > had) {
+                inOrder = false;
+                groups.clear();
+                return;
+            }
+            remove(first, had);
+            seq = first;
+        }
+        const qint64 firstSeq = seq.value_or(0);
         const QByteArray number = quantityText(QVariant(qlonglong(*order))).toUtf8();
         std::array<QByteArray, kKeptCells.size()> held;
         for (const Group& g : groups) {
@@ -386,14 +414,32 @@ struct KeptOrderRows::Builder::Private {
                      view(held[8]),  name(LineContact), name(LineStatus)};
             for (size_t i = 0; i < cells.size(); ++i)
                 insert->bindText(int(i) + 1, cells[i].data(), qsizetype(cells[i].size()));
+            if (seq)
+                insert->bindInt64(int(cells.size()) + 1, (*seq)++);
+            else
+                insert->bindNull(int(cells.size()) + 1);
             insert->step();
             insert->reset();
+            if (!placed || placed->order != *order || placed->rows == 0)
+                placed = Placed{*order, firstSeq ? firstSeq : db->lastInsertRowId(), 0};
+            ++placed->rows;
         }
         groups.clear();
     }
+
+    void remove(qint64 first, qint64 rows) {
+        if (!removeRange)
+            removeRange = std::make_unique<Statement>(db->prepare(
+                QStringLiteral("DELETE FROM %1 WHERE Seq >= ?1 AND Seq < ?1 + ?2").arg(kRowsTable)));
+        removeRange->bindInt64(1, first);
+        removeRange->bindInt64(2, rows);
+        removeRange->step();
+        removeRange->reset();
+    }
 };
 
-KeptOrderRows::Builder::Builder() : d(std::make_unique<Private>()) {
+KeptOrderRows::Builder::Builder(Mode mode) : d(std::make_unique<Private>()) {
+    d->mode = mode;
     for (size_t i = 0; i < kLineFields.size(); ++i)
         d->fields[i] = fieldPosition(QStringLiteral("Inventory"), QString::fromUtf16(kLineFields[i]));
 }
@@ -404,8 +450,10 @@ void KeptOrderRows::Builder::lineWritten(Database& db, const RowBatch& lines, qs
     if (!d->inOrder)
         return;
     if (!d->started) {
-        startRows(db);
-        d->insert = std::make_unique<Statement>(db.prepare(insertStatement()));
+        if (d->mode == Mode::Fresh)
+            startRows(db);
+        d->db = &db;
+        d->insert = std::make_unique<Statement>(db.prepare(insertAtStatement()));
         d->started = true;
     }
     const RowBatch::Bound number = lines.bound(row, d->fields[LineOrder], d->scratch);
@@ -415,21 +463,52 @@ void KeptOrderRows::Builder::lineWritten(Database& db, const RowBatch& lines, qs
         d->inOrder = false;
         return;
     }
-    if (d->order && number.integer != *d->order)
+    if (d->order && number.integer != *d->order) {
         d->writeOrder();
+        if (!d->inOrder)
+            return;
+    }
     d->order = number.integer;
     d->inOrder = d->add(lines, row);
 }
 
-void KeptOrderRows::Builder::finish(Database& db) {
-    if (d->started && d->inOrder) {
+void KeptOrderRows::Builder::placeNext(qint64 firstSeq, qint64 rows) {
+    d->place = {firstSeq, rows};
+}
+
+void KeptOrderRows::Builder::endOrder() {
+    if (d->inOrder)
         d->writeOrder();
-        d->insert.reset();
+}
+
+void KeptOrderRows::Builder::giveUp() {
+    d->inOrder = false;
+}
+
+bool KeptOrderRows::Builder::givenUp() const {
+    return !d->inOrder;
+}
+
+std::optional<KeptOrderRows::Builder::Placed> KeptOrderRows::Builder::takePlaced() {
+    return std::exchange(d->placed, std::nullopt);
+}
+
+void KeptOrderRows::Builder::finish(Database& db) {
+    if (d->inOrder)
+        d->writeOrder();
+    d->insert.reset();
+    d->removeRange.reset();
+    // A refresh that wrote no line keeps the rows as they are.
+    if (d->inOrder && (d->started || d->mode == Mode::Refresh)) {
         markCurrent(db);
         return;
     }
-    d->insert.reset();
     rebuildRows(db);
+}
+
+void KeptOrderRows::removeRows(Database& db, qint64 firstSeq, qint64 rows) {
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE Seq >= ?1 AND Seq < ?1 + ?2").arg(kRowsTable),
+               {firstSeq, rows});
 }
 
 bool KeptOrderRows::ensureCurrent(Database& db) {

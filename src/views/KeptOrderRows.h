@@ -38,6 +38,8 @@ public:
     // into the grid without a round trip through QString.
     static bool forEachRowUtf8(Database& db,
                                const std::function<void(std::span<const QByteArrayView>)>& take);
+    // Removes the kept rows of an order that is gone (Builder::Placed).
+    static void removeRows(Database& db, qint64 firstSeq, qint64 rows);
 
     // Makes the kept rows while a download writes the lines, from the lines still in memory: lines come
     // from the service in order-number order, so each order's lines arrive together and its rows can be
@@ -46,15 +48,35 @@ public:
     // number, two groups that the statement's comparison would take as one, written differently), finish()
     // makes them from all the lines at once instead. Use it inside the download's transaction; it makes
     // the rows' tables where the file lacks them, never the triggers (triggers()).
+    //
+    // A refresh (Mode::Refresh) keeps the rows of the orders it leaves alone and is given only the lines
+    // of the orders it writes: each order's rows take the places of the rows it had (placeNext) or, for a
+    // new order, follow the last row; an order that needs more rows than it had, or a new order that
+    // does not come last, has every row made again at finish().
     class Builder {
     public:
-        Builder();
+        enum class Mode { Fresh, Refresh };
+        explicit Builder(Mode mode = Mode::Fresh);
         ~Builder();
         Builder(const Builder&) = delete;
         Builder& operator=(const Builder&) = delete;
 
         // One line just written to Inventory: row `row` of `lines`.
         void lineWritten(Database& db, const RowBatch& lines, qsizetype row);
+        // The order whose lines come next replaces its `rows` rows from `firstSeq` on.
+        void placeNext(qint64 firstSeq, qint64 rows);
+        // The order whose lines were given last is written now rather than at the next order's first line.
+        void endOrder();
+        // Every row is made from all the lines at finish().
+        void giveUp();
+        bool givenUp() const;
+        // Where the rows of the order written last went; nothing when no order was written since.
+        struct Placed {
+            qint64 order = 0;
+            qint64 firstSeq = 0;
+            qint64 rows = 0;
+        };
+        std::optional<Placed> takePlaced();
         // The last order and the mark that the rows are current, or every row made again.
         void finish(Database& db);
 

@@ -31,7 +31,10 @@ namespace {
 
 // Lines of the big store, past the lowered index threshold and past several batches.
 constexpr int kBigStoreLines = 12000;
-constexpr OrdersDownload::Thresholds kLowThresholds{.rebuildIndexesUpTo = 3000};
+// Every line replaced, so that the download passes every phase (a Refresh that writes only the changed
+// orders makes no index again).
+constexpr OrdersDownload::Thresholds kLowThresholds{.rebuildIndexesUpTo = 3000, .changesOnly = false};
+constexpr OrdersDownload::Thresholds kChangesOnly{.rebuildIndexesUpTo = 3000, .changesOnly = true};
 
 // What the local copy holds: every line and My Orders' ready rows, to tell that a copy stayed whole.
 QString copyDigest(Database& db) {
@@ -144,20 +147,30 @@ private slots:
     void cancelAtEachPhase_keepsTheEarlierCopy_windowAnswering_data() {
         QTest::addColumn<DownloadPhase>("phase");
         QTest::addColumn<CancelBy>("by");
-        QTest::newRow("old lines set aside, Escape") << DownloadPhase::SettingAside << CancelBy::Escape;
-        QTest::newRow("old lines set aside, button") << DownloadPhase::SettingAside << CancelBy::Button;
-        QTest::newRow("rows streaming, button") << DownloadPhase::Writing << CancelBy::Button;
-        QTest::newRow("rows streaming, closing") << DownloadPhase::Writing << CancelBy::ClosingTheWindow;
-        QTest::newRow("indexes made again, Escape") << DownloadPhase::Indexing << CancelBy::Escape;
-        QTest::newRow("ready rows, button") << DownloadPhase::ReadyRows << CancelBy::Button;
-        QTest::newRow("commit begun, button") << DownloadPhase::Committing << CancelBy::Button;
+        QTest::addColumn<bool>("changesOnly");
+        QTest::newRow("old lines set aside, Escape")
+            << DownloadPhase::SettingAside << CancelBy::Escape << false;
+        QTest::newRow("old lines set aside, button")
+            << DownloadPhase::SettingAside << CancelBy::Button << false;
+        QTest::newRow("rows streaming, button") << DownloadPhase::Writing << CancelBy::Button << false;
+        QTest::newRow("rows streaming, closing")
+            << DownloadPhase::Writing << CancelBy::ClosingTheWindow << false;
+        QTest::newRow("indexes made again, Escape") << DownloadPhase::Indexing << CancelBy::Escape << false;
+        QTest::newRow("ready rows, button") << DownloadPhase::ReadyRows << CancelBy::Button << false;
+        QTest::newRow("commit begun, button") << DownloadPhase::Committing << CancelBy::Button << false;
+        QTest::newRow("changed orders only, rows streaming, button")
+            << DownloadPhase::Writing << CancelBy::Button << true;
+        QTest::newRow("changed orders only, ready rows, Escape")
+            << DownloadPhase::ReadyRows << CancelBy::Escape << true;
     }
     void cancelAtEachPhase_keepsTheEarlierCopy_windowAnswering() {
         QFETCH(DownloadPhase, phase);
         QFETCH(CancelBy, by);
+        QFETCH(bool, changesOnly);
         const QString before = copyDigest(m_store->db());
         PhaseGate gate(phase);
-        OrdersDownload::setForTests(kLowThresholds, [&gate](DownloadPhase p) { gate.reached(p); });
+        OrdersDownload::setForTests(changesOnly ? kChangesOnly : kLowThresholds,
+                                    [&gate](DownloadPhase p) { gate.reached(p); });
         const Settings settings = m_big->settings();
         auto window = test::openMainWindow(m_store->db(), settings);
 

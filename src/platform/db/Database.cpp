@@ -176,6 +176,10 @@ Statement Database::prepare(const QString& sql) {
     return Statement(m_db, sql, &m_damaged);
 }
 
+qint64 Database::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
 bool Database::tableExists(const QString& table) {
     Recordset rs =
         openRecordset(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "

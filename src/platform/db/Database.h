@@ -68,6 +68,8 @@ public:
     Recordset openRecordset(const QString& sql, const QVariantList& params = {});
     Statement prepare(const QString& sql);
     bool tableExists(const QString& table);
+    // The row id of the last row this connection inserted.
+    qint64 lastInsertRowId() const;
 
     void begin();
     void commit();

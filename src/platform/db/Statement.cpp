@@ -110,6 +110,12 @@ void Statement::bindDouble(int index, double value) {
         fail(rc);
 }
 
+void Statement::bindInt64(int index, qint64 value) {
+    const int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
 void Statement::bindNull(int index) {
     const int rc = sqlite3_bind_null(m_stmt, index);
     if (rc != SQLITE_OK)

@@ -26,6 +26,7 @@ public:
     // Typed binds for hot loops. The text is UTF-8 and must stay as it is until the next step().
     void bindText(int index, const char* utf8, qsizetype size);
     void bindDouble(int index, double value);
+    void bindInt64(int index, qint64 value);
     void bindNull(int index);
     // Runs one step; true while it yields a row.
     bool step();

@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
@@ -20,8 +19,6 @@
 namespace orvane {
 
 namespace {
-
-enum class Stop { None, TimedOut, Cancelled, TooLarge, ReaderFailed };
 
 // What a reader is handed at a time; the reply holds no more than this, so the sender waits.
 constexpr qint64 kReadBufferBytes = qint64(1) << 20;
@@ -94,6 +91,8 @@ struct HttpClient::Private {
     QNetworkAccessManager manager;
 
     const QSslConfiguration& sslConfiguration();
+    std::unique_ptr<QNetworkReply> start(const QByteArray& method, QNetworkRequest request,
+                                         const QByteArray& body);
 };
 
 // The system's authorities plus those of the TrustedCertificates file; verification always on.
@@ -170,18 +169,22 @@ HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, cons
     return exchange(method, url, headers, QByteArray(), &reader);
 }
 
-HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlText,
-                               const HttpHeaders& headers, const QByteArray& body, ReplyReader* reader) {
+namespace {
+
+// A checked address: the service's host, over HTTP or HTTPS.
+QUrl serviceUrl(const QByteArray& urlText) {
     const QUrl url = QUrl::fromEncoded(urlText, QUrl::StrictMode);
-    const QString host = hostText(url);
     const QString scheme = url.scheme();
-    if (!url.isValid() || host.isEmpty() || (scheme != u"http" && scheme != u"https"))
+    if (!url.isValid() || hostText(url).isEmpty() || (scheme != u"http" && scheme != u"https"))
         throw HttpError(
             HttpErrorBadAddress,
             QStringLiteral("The address of the web service is not valid; check the ServiceHost setting."));
+    return url;
+}
 
+// One plain HTTP/1.1 exchange; nothing kept for the next request.
+QNetworkRequest requestFor(const QUrl& url, const HttpHeaders& headers) {
     QNetworkRequest request(url);
-    // One plain HTTP/1.1 exchange; nothing kept for the next request.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -189,215 +192,280 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    if (scheme == u"https")
-        request.setSslConfiguration(d->sslConfiguration());
+    return request;
+}
 
-    const BusyScope guard(d->observer);
-    std::unique_ptr<QNetworkReply> reply;
-    if (method == "GET" && body.isEmpty())
-        reply.reset(d->manager.get(request));
-    else if (method == "POST")
-        reply.reset(d->manager.post(request, body));
-    else
-        reply.reset(d->manager.sendCustomRequest(request, method, body));
+HttpError tooLarge(const QString& host, qint64 maximum) {
+    return HttpError(HttpErrorReplyTooLarge,
+                     QStringLiteral("The reply from %1 is larger than %2 MiB, so the request was stopped.")
+                         .arg(host)
+                         .arg(maximum / (qint64(1024) * 1024)));
+}
 
-    if (reader)
-        reply->setReadBufferSize(kReadBufferBytes);
+// Limits of one exchange, as the client is set.
+struct ExchangeLimits {
+    std::chrono::milliseconds idleTimeout;
+    std::chrono::milliseconds firstByteTimeout;
+    qint64 maximumReplySize;
+    HttpProgressObserver* observer;
+};
 
-    QEventLoop loop;
-    // Until the request is out, and again from the reply's head on, no bytes for idleTimeout end it;
-    // in between the service may take firstByteTimeout to start its answer. Qt Network tells of the
-    // head only once it is whole, so the head's own bytes fall under the first-byte allowance.
-    const std::chrono::milliseconds firstByteTimeout = d->firstByteTimeout.value_or(d->idleTimeout);
-    std::chrono::milliseconds waitedFor = d->idleTimeout;
-    bool headSeen = false;
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(d->idleTimeout);
-    QTimer poll;
-    poll.setInterval(50);
-    Stop stop = Stop::None;
-    QByteArray received;
-    qint64 receivedBytes = 0;
-    std::exception_ptr readerError;
-    bool readerStarted = false;
-    QList<QSslError> sslErrors;
-    QNetworkReply* r = reply.get();
-    auto stopWith = [&](Stop why) {
-        if (stop == Stop::None && !r->isFinished()) {
-            stop = why;
+// One request's reply from the socket to its reader (or into memory), in the caller's event loop:
+// watch() ties the reply's signals to the steps below, run() waits, result() tells how it ended.
+//
+// A reader's bytes are read into a buffer the reader gives (ReplyReader::spareBuffer) and handed over
+// whole, without a copy. A reader without room is not handed more: the reply stays unread, Qt Network
+// stops reading the socket once its buffer is full, and the sender is held back by the network, never
+// this thread. The reader tells of room from its own threads; the bytes are handed over on this one.
+class ReplyExchange {
+    enum class Stop { None, TimedOut, Cancelled, TooLarge, ReaderFailed };
+
+public:
+    ReplyExchange(QNetworkReply* reply, ReplyReader* reader, const QString& host,
+                  const ExchangeLimits& limits)
+        : r(reply), m_reader(reader), m_host(host), m_limits(limits) {
+        if (m_reader)
+            r->setReadBufferSize(kReadBufferBytes);
+    }
+    ~ReplyExchange() {
+        if (m_reader)
+            m_reader->setRoomNotice({});
+    }
+    ReplyExchange(const ReplyExchange&) = delete;
+    ReplyExchange& operator=(const ReplyExchange&) = delete;
+
+    void watch() {
+        if (m_reader)
+            m_reader->setRoomNotice([this] {
+                QMetaObject::invokeMethod(
+                    &m_roomNotices, [this] { takeAvailable(); }, Qt::QueuedConnection);
+            });
+        QObject::connect(r, &QNetworkReply::readyRead, &m_loop, [this] {
+            alive();
+            takeAvailable();
+        });
+        QObject::connect(r, &QNetworkReply::downloadProgress, &m_loop, [this](qint64 done, qint64 total) {
+            alive();
+            if (total > m_limits.maximumReplySize)
+                stopWith(Stop::TooLarge);
+            else if (m_limits.observer)
+                m_limits.observer->requestProgress(done, total);
+        });
+        QObject::connect(r, &QNetworkReply::uploadProgress, &m_loop, [this] { alive(); });
+        QObject::connect(r, &QNetworkReply::requestSent, &m_loop, [this] { requestSent(); });
+        QObject::connect(r, &QNetworkReply::metaDataChanged, &m_loop, [this] {
+            m_headSeen = true;
+            m_awaitingHead = false;
+            alive();
+        });
+        QObject::connect(r, &QNetworkReply::encrypted, &m_loop, [this] { alive(); });
+        QObject::connect(r, &QNetworkReply::sslErrors, &m_loop,
+                         [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
+        QObject::connect(&m_idle, &QTimer::timeout, &m_loop, [this] { stopWith(Stop::TimedOut); });
+        QObject::connect(&m_poll, &QTimer::timeout, &m_loop, [this] { look(); });
+        QObject::connect(r, &QNetworkReply::finished, &m_loop, [this] {
+            m_finished = true;
+            if (!m_reader || m_stop != Stop::None)
+                return m_loop.quit();
+            takeAvailable();
+        });
+    }
+
+    void run() {
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(m_limits.idleTimeout);
+        m_poll.setInterval(50);
+        m_idle.start();
+        m_poll.start();
+        if (!r->isFinished()) {
+            // The window keeps painting but takes no clicks or keys unless the observer guards input itself.
+            const bool observerGuardsInput = m_limits.observer && m_limits.observer->handlesUserInput();
+            m_loop.exec(observerGuardsInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        }
+        m_idle.stop();
+        m_poll.stop();
+    }
+
+    // The reply once the loop has ended, or the error that ended it.
+    HttpReply result() {
+        throwIfStopped();
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isReplyWithStatus(r->error(), status))
+            throw transportError(r->error(), m_host, m_sslErrors);
+
+        const QByteArray rest = r->readAll();
+        m_receivedBytes += rest.size();
+        if (m_receivedBytes > m_limits.maximumReplySize)
+            throw tooLarge(m_host, m_limits.maximumReplySize);
+
+        // A connection that ends early without an error still leaves fewer bytes than announced.
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && !r->hasRawHeader("Content-Encoding") &&
+            m_receivedBytes < announced.toLongLong())
+            throw transportError(QNetworkReply::RemoteHostClosedError, m_host, {});
+
+        const QByteArray retryAfter = r->rawHeader("Retry-After").left(64);
+        if (!m_reader)
+            return HttpReply{status, m_received + rest, retryAfter};
+        toReader(QByteArray(rest));
+        if (m_readerError)
+            std::rethrow_exception(m_readerError);
+        return HttpReply{status, QByteArray(), retryAfter};
+    }
+
+private:
+    void stopWith(Stop why) {
+        if (m_stop == Stop::None && !r->isFinished()) {
+            m_stop = why;
             r->abort();
         }
-    };
-    bool awaitingHead = false;
-    auto alive = [&] {
-        waitedFor = awaitingHead ? firstByteTimeout : d->idleTimeout;
-        idle.setInterval(waitedFor);
-        idle.start();
-    };
-    // Hands bytes to the reader; its exception ends the request and is thrown once the loop is left.
-    auto toReader = [&](const QByteArray& bytes) {
-        if (readerError)
-            return;
-        try {
-            if (!readerStarted) {
-                readerStarted = true;
-                reader->replyStarted(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-            }
-            if (!bytes.isEmpty())
-                reader->replyData(bytes.constData(), bytes.size());
-        } catch (...) {
-            readerError = std::current_exception();
-        }
-    };
-    auto take = [&](const QByteArray& bytes) {
-        receivedBytes += bytes.size();
-        if (receivedBytes > d->maximumReplySize)
-            return stopWith(Stop::TooLarge);
-        if (!reader)
-            return void(received += bytes);
-        toReader(bytes);
-        if (readerError)
-            stopWith(Stop::ReaderFailed);
-    };
-    // A reader's bytes are read into one array kept for the whole reply: a new array for every read
-    // would be taken from the system and faulted in again each time. A reader without room is not handed
-    // more: the reply stays unread, Qt Network stops reading the socket once its buffer is full, and the
-    // sender is held back by the network, never this thread.
-    QByteArray chunk;
-    bool finished = false;
-    auto takeAvailable = [&] {
-        if (!reader)
-            return take(r->readAll());
-        const qint64 piece = std::min<qint64>(kReadBufferBytes, reader->maximumPiece());
-        while (stop == Stop::None && r->bytesAvailable() > 0 && !readerError && reader->hasRoom()) {
-            chunk.resize(qsizetype(std::min(r->bytesAvailable(), piece)));
-            const qint64 got = r->read(chunk.data(), chunk.size());
-            if (got <= 0)
-                break;
-            chunk.resize(qsizetype(got));
-            take(chunk);
-            alive();
-        }
-        // The request ends once the reader has every byte, not when the last one reached the buffer.
-        if (finished && (stop != Stop::None || r->bytesAvailable() == 0))
-            loop.quit();
-    };
-    // The reader tells of room from its own threads; the bytes are handed over on this one.
-    QObject roomNotices;
-    auto stopNotices = qScopeGuard([reader] {
-        if (reader)
-            reader->setRoomNotice({});
-    });
-    if (reader)
-        reader->setRoomNotice([&roomNotices, &takeAvailable] {
-            QMetaObject::invokeMethod(&roomNotices, takeAvailable, Qt::QueuedConnection);
-        });
+    }
 
-    QObject::connect(r, &QNetworkReply::readyRead, &loop, [&] {
+    // Until the request is out, and again from the reply's head on, no bytes for idleTimeout end it; in
+    // between the service may take firstByteTimeout to start its answer. Qt Network tells of the head
+    // only once it is whole, so the head's own bytes fall under the first-byte allowance.
+    void alive() {
+        m_waitedFor = m_awaitingHead ? m_limits.firstByteTimeout : m_limits.idleTimeout;
+        m_idle.setInterval(m_waitedFor);
+        m_idle.start();
+    }
+
+    void requestSent() {
+        m_awaitingHead = !m_headSeen;
         alive();
-        takeAvailable();
-    });
-    QObject::connect(r, &QNetworkReply::downloadProgress, &loop, [&](qint64 done, qint64 total) {
-        alive();
-        if (total > d->maximumReplySize)
-            stopWith(Stop::TooLarge);
-        else if (d->observer)
-            d->observer->requestProgress(done, total);
-    });
-    QObject::connect(r, &QNetworkReply::uploadProgress, &loop, alive);
-    QObject::connect(r, &QNetworkReply::requestSent, &loop, [&] {
-        awaitingHead = !headSeen;
-        alive();
-        if (!reader || readerError)
+        if (!m_reader || m_readerError)
             return;
         try {
-            reader->requestSent();
+            m_reader->requestSent();
         } catch (...) {
-            readerError = std::current_exception();
+            m_readerError = std::current_exception();
             stopWith(Stop::ReaderFailed);
         }
-    });
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, [&] {
-        headSeen = true;
-        awaitingHead = false;
-        alive();
-    });
-    QObject::connect(r, &QNetworkReply::encrypted, &loop, alive);
-    QObject::connect(r, &QNetworkReply::sslErrors, &loop,
-                     [&](const QList<QSslError>& errors) { sslErrors = errors; });
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { stopWith(Stop::TimedOut); });
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (d->observer && d->observer->cancelRequested())
+    }
+
+    // Every 50 ms: a Cancel, and a reader that has room again for bytes already here.
+    void look() {
+        if (m_limits.observer && m_limits.observer->cancelRequested())
             return stopWith(Stop::Cancelled);
         // A reader still busy with what it was handed is no silence of the service's.
-        if (reader && stop == Stop::None && r->bytesAvailable() > 0) {
+        if (m_reader && m_stop == Stop::None && r->bytesAvailable() > 0) {
             alive();
             takeAvailable();
         }
-    });
-    QObject::connect(r, &QNetworkReply::finished, &loop, [&] {
-        finished = true;
-        if (!reader || stop != Stop::None)
-            return loop.quit();
-        takeAvailable();
-    });
-
-    idle.start();
-    poll.start();
-    if (!r->isFinished()) {
-        // The window keeps painting but takes no clicks or keys unless the observer guards input itself.
-        const bool observerGuardsInput = d->observer && d->observer->handlesUserInput();
-        loop.exec(observerGuardsInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    idle.stop();
-    poll.stop();
-    if (stop == Stop::ReaderFailed)
-        std::rethrow_exception(readerError);
-
-    switch (stop) {
-    case Stop::TimedOut:
-        throw HttpError(HttpErrorTimedOut,
-                        QStringLiteral("%1 did not answer for %2 seconds, so the request was stopped.")
-                            .arg(host)
-                            .arg(double(waitedFor.count()) / 1000.0));
-    case Stop::Cancelled:
-        throw HttpError(HttpErrorCancelled,
-                        QStringLiteral("The request to %1 was cancelled by the user.").arg(host));
-    case Stop::TooLarge:
-        throw HttpError(HttpErrorReplyTooLarge,
-                        QStringLiteral("The reply from %1 is larger than %2 MiB, so the request was stopped.")
-                            .arg(host)
-                            .arg(d->maximumReplySize / (qint64(1024) * 1024)));
-    case Stop::None:
-    case Stop::ReaderFailed:
-        break;
     }
 
-    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!isReplyWithStatus(r->error(), status))
-        throw transportError(r->error(), host, sslErrors);
+    // Hands bytes to the reader; its exception ends the request and is thrown once the loop is left.
+    void toReader(QByteArray&& bytes) {
+        if (m_readerError)
+            return;
+        try {
+            if (!m_readerStarted) {
+                m_readerStarted = true;
+                m_reader->replyStarted(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            }
+            if (!bytes.isEmpty())
+                m_reader->replyBuffer(std::move(bytes));
+        } catch (...) {
+            m_readerError = std::current_exception();
+        }
+    }
 
-    const QByteArray rest = r->readAll();
-    receivedBytes += rest.size();
-    if (receivedBytes > d->maximumReplySize)
-        throw HttpError(HttpErrorReplyTooLarge,
-                        QStringLiteral("The reply from %1 is larger than %2 MiB, so the request was stopped.")
-                            .arg(host)
-                            .arg(d->maximumReplySize / (qint64(1024) * 1024)));
+    void take(QByteArray&& bytes) {
+        m_receivedBytes += bytes.size();
+        if (m_receivedBytes > m_limits.maximumReplySize)
+            return stopWith(Stop::TooLarge);
+        if (!m_reader)
+            return void(m_received += bytes);
+        toReader(std::move(bytes));
+        if (m_readerError)
+            stopWith(Stop::ReaderFailed);
+    }
 
-    // A connection that ends early without an error still leaves fewer bytes than announced.
-    const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && !r->hasRawHeader("Content-Encoding") && receivedBytes < announced.toLongLong())
-        throw transportError(QNetworkReply::RemoteHostClosedError, host, {});
+    void takeAvailable() {
+        if (!m_reader)
+            return take(r->readAll());
+        const qint64 piece = std::min<qint64>(kReadBufferBytes, m_reader->maximumPiece());
+        while (m_stop == Stop::None && r->bytesAvailable() > 0 && !m_readerError && m_reader->hasRoom()) {
+            QByteArray bytes = m_reader->spareBuffer();
+            bytes.resize(qsizetype(std::min(r->bytesAvailable(), piece)));
+            const qint64 got = r->read(bytes.data(), bytes.size());
+            if (got <= 0)
+                break;
+            bytes.resize(qsizetype(got));
+            take(std::move(bytes));
+            alive();
+        }
+        // The request ends once the reader has every byte, not when the last one reached the buffer.
+        if (m_finished && (m_stop != Stop::None || r->bytesAvailable() == 0))
+            m_loop.quit();
+    }
 
-    const QByteArray retryAfter = r->rawHeader("Retry-After").left(64);
-    if (!reader)
-        return HttpReply{status, received + rest, retryAfter};
-    toReader(rest);
-    if (readerError)
-        std::rethrow_exception(readerError);
-    return HttpReply{status, QByteArray(), retryAfter};
+    void throwIfStopped() {
+        switch (m_stop) {
+        case Stop::ReaderFailed:
+            std::rethrow_exception(m_readerError);
+        case Stop::TimedOut:
+            throw HttpError(HttpErrorTimedOut,
+                            QStringLiteral("%1 did not answer for %2 seconds, so the request was stopped.")
+                                .arg(m_host)
+                                .arg(double(m_waitedFor.count()) / 1000.0));
+        case Stop::Cancelled:
+            throw HttpError(HttpErrorCancelled,
+                            QStringLiteral("The request to %1 was cancelled by the user.").arg(m_host));
+        case Stop::TooLarge:
+            throw tooLarge(m_host, m_limits.maximumReplySize);
+        case Stop::None:
+            break;
+        }
+    }
+
+    QNetworkReply* r;
+    ReplyReader* m_reader;
+    const QString m_host;
+    const ExchangeLimits m_limits;
+    QEventLoop m_loop;
+    QTimer m_idle;
+    QTimer m_poll;
+    QObject m_roomNotices;
+    std::chrono::milliseconds m_waitedFor = m_limits.idleTimeout;
+    bool m_headSeen = false;
+    bool m_awaitingHead = false;
+    bool m_finished = false;
+    Stop m_stop = Stop::None;
+    QByteArray m_received;
+    qint64 m_receivedBytes = 0;
+    std::exception_ptr m_readerError;
+    bool m_readerStarted = false;
+    QList<QSslError> m_sslErrors;
+};
+
+} // namespace
+
+std::unique_ptr<QNetworkReply> HttpClient::Private::start(const QByteArray& method, QNetworkRequest request,
+                                                          const QByteArray& body) {
+    if (request.url().scheme() == u"https")
+        request.setSslConfiguration(sslConfiguration());
+    if (method == "GET" && body.isEmpty())
+        return std::unique_ptr<QNetworkReply>(manager.get(request));
+    if (method == "POST")
+        return std::unique_ptr<QNetworkReply>(manager.post(request, body));
+    return std::unique_ptr<QNetworkReply>(manager.sendCustomRequest(request, method, body));
+}
+
+// From the address to the reply: the request composed and sent, its reply read in an event loop (to
+// the reader as it arrives, or into memory), then checked.
+HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlText,
+                               const HttpHeaders& headers, const QByteArray& body, ReplyReader* reader) {
+    const QUrl url = serviceUrl(urlText);
+    QNetworkRequest request = requestFor(url, headers);
+    const BusyScope guard(d->observer);
+    const std::unique_ptr<QNetworkReply> reply = d->start(method, std::move(request), body);
+    ReplyExchange exchange(
+        reply.get(), reader, hostText(url),
+        {d->idleTimeout, d->firstByteTimeout.value_or(d->idleTimeout), d->maximumReplySize, d->observer});
+    exchange.watch();
+    exchange.run();
+    return exchange.result();
 }
 
 } // namespace orvane

@@ -96,6 +96,10 @@ public:
     virtual void replyStarted(int status) = 0;
     // The body's bytes in order. An exception thrown here ends the request and reaches the caller.
     virtual void replyData(const char* data, qsizetype size) = 0;
+    // The same bytes in a buffer the reader may keep: a reader that hands bytes to another thread takes
+    // them without a copy, and gives buffers it is done with back through spareBuffer().
+    virtual void replyBuffer(QByteArray&& bytes) { replyData(bytes.constData(), bytes.size()); }
+    virtual QByteArray spareBuffer() { return {}; }
 
     // A reader that works on threads of its own holds the sender back without holding the caller: while
     // it has no room, the client leaves the reply unread (the network's buffers then fill and the sender
