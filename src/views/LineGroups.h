@@ -15,6 +15,8 @@ class Statement;
 class EngineSum {
 public:
     void add(const Statement& row, int column);
+    // A value already read: a whole number (exact in a double) or any other value as the number it reads.
+    void addNumber(bool whole, double value);
     QVariant value() const;
     // For ordering: null (nothing summed) counts below every number.
     bool isNull() const { return m_count == 0; }
