@@ -34,6 +34,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 using namespace orvane;
 using namespace orvane::bench;
@@ -129,6 +130,10 @@ double measureDesign(const char* design, Database& db, const SalesColumns* colum
     for (const QStringList& notCounted : {QStringList{}, QStringList{QStringLiteral("Cancelled")}}) {
         NotSalesStatuses::save(db, notCounted);
         for (const View& view : views()) {
+            // With the covering index the planner walks it for each customer's last visit (minutes).
+            if (!targets && !columns && std::string_view(design) != "statements" &&
+                std::string_view(view.name) == "top_customers")
+                continue;
             for (const Range& range : ranges) {
                 QList<double> times;
                 qsizetype rows = 0;

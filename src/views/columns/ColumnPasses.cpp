@@ -225,7 +225,10 @@ GridRows topCustomersColumnRows(const SalesColumns& c, const QDate& from, const 
     QHash<QByteArray, uint32_t> contactIds;
     for (uint32_t id = 1; id < c.contacts.size(); ++id)
         contactIds.insert(c.contacts.spelling[id], id);
+    std::unordered_map<int32_t, std::pair<QString, QString>> visitTexts;
     GridRows rows;
+    rows.reserve(customers.size());
+    rows.exact.reserve(customers.size());
     for (const LineGroup& customer : customers) {
         QStringList row{nameText(customer.name),
                         nameText(customer.contact),
@@ -236,9 +239,14 @@ GridRows topCustomersColumnRows(const SalesColumns& c, const QDate& from, const 
                         QString()};
         const uint32_t contact = contactIds.value(customer.contact.toString().toUtf8(), 0);
         if (contact != 0 && visited[contact]) {
-            const QDate last = QDate::fromJulianDay(lastDay[contact]);
-            row[5] = gridDateText(last);
-            row[6] = numberToText(double(last.daysTo(today)));
+            // Customers share a few hundred last days: each day's two texts are made once.
+            auto [texts, added] = visitTexts.try_emplace(lastDay[contact]);
+            if (added) {
+                const QDate last = QDate::fromJulianDay(lastDay[contact]);
+                texts->second = {gridDateText(last), numberToText(double(last.daysTo(today)))};
+            }
+            row[5] = texts->second.first;
+            row[6] = texts->second.second;
         }
         rows.appendRow(row,
                        {qQNaN(), qQNaN(), qQNaN(), customer.quantity.number(), customer.amount.number()});
