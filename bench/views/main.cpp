@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -77,6 +78,13 @@ QByteArray reply(qint64 lines) {
     }
     body += ']';
     return body;
+}
+
+// The thread's own processor time: what a view costs on a quiet machine, whatever else runs.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 struct View {
@@ -136,19 +144,24 @@ double measureDesign(const char* design, Database& db, const SalesColumns* colum
                 continue;
             for (const Range& range : ranges) {
                 QList<double> times;
+                QList<double> cpu;
                 qsizetype rows = 0;
                 for (int i = 0; i <= runs; ++i) {
+                    const double cpuStart = threadCpuMs();
                     QElapsedTimer timer;
                     timer.start();
                     rows = view.run(db, columns, range.from, kToday);
                     times.append(msSince(timer));
+                    cpu.append(threadCpuMs() - cpuStart);
                 }
                 const double first = times.takeFirst();
+                cpu.removeFirst();
                 const double med = median(times);
                 worst = std::max(worst, med);
-                std::printf("| %s | %s, %s%s | %lld rows | first %.1f ms | median %.1f ms (%s) |\n", design,
-                            view.name, range.name, notCounted.isEmpty() ? "" : ", Cancelled not counted",
-                            static_cast<long long>(rows), first, med, qPrintable(list(times)));
+                std::printf(
+                    "| %s | %s, %s%s | %lld rows | first %.1f ms | median %.1f ms (%s) | CPU %.1f ms |\n",
+                    design, view.name, range.name, notCounted.isEmpty() ? "" : ", Cancelled not counted",
+                    static_cast<long long>(rows), first, med, qPrintable(list(times)), median(cpu));
                 if (targets && notCounted.isEmpty())
                     std::printf("TARGET view_%s_%s_%s %.1f %.1f %.2f %s\n", view.name, range.name,
                                 qPrintable(size), med, limit, med / limit, med <= limit ? "met" : "MISSED");
@@ -212,7 +225,7 @@ void measurePanels(Database& db, int runs, const QString& size, double limit) {
     std::fflush(stdout);
 }
 
-int measure(const QString& path, const QString& size, int runs, bool indexDesign) {
+int measure(const QString& path, const QString& size, int runs, bool statements, bool indexDesign) {
     const double limit = size == QStringLiteral("1M") ? 150 : 100;
     const double base = residentMiB();
     auto db = Database::open(path, kPassword);
@@ -236,9 +249,11 @@ int measure(const QString& path, const QString& size, int runs, bool indexDesign
     const double worst = measureDesign("columns", *db, columns.get(), runs, size, limit, true);
     std::printf("TARGET window_thread_longest_view_ms_%s %.1f 100.0 %.2f %s\n", qPrintable(size), worst,
                 worst / 100.0, worst <= 100 ? "met" : "MISSED");
+    std::fflush(stdout);
     columns.reset();
-    measureDesign("statements", *db, nullptr, runs, size, limit, false);
-    if (indexDesign) {
+    if (statements)
+        measureDesign("statements", *db, nullptr, runs, size, limit, false);
+    if (statements && indexDesign) {
         const qint64 before = QFile(path).size();
         timer.restart();
         db->execute(QStringLiteral(
@@ -261,10 +276,11 @@ int main(int argc, char* argv[]) {
     try {
         if (args.value(1) == QStringLiteral("--measure"))
             return measure(args.value(2), args.value(3), args.value(4).toInt(),
+                           args.value(5) != QStringLiteral("columns"),
                            args.value(5) == QStringLiteral("index"));
         QList<qint64> sizes{100000, 1000000};
         int runs = 5;
-        bool index = true;
+        QString designs = QStringLiteral("index");
         QString dir;
         for (int i = 1; i < args.size(); ++i) {
             if (args[i] == QStringLiteral("--lines") && i + 1 < args.size()) {
@@ -276,7 +292,9 @@ int main(int argc, char* argv[]) {
             } else if (args[i] == QStringLiteral("--dir") && i + 1 < args.size()) {
                 dir = args[++i];
             } else if (args[i] == QStringLiteral("--no-index")) {
-                index = false;
+                designs = QStringLiteral("statements");
+            } else if (args[i] == QStringLiteral("--columns-only")) {
+                designs = QStringLiteral("columns");
             }
         }
         QTemporaryDir temporary;
@@ -294,8 +312,7 @@ int main(int argc, char* argv[]) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--measure"), path, size, QString::number(runs),
-                         index ? QStringLiteral("index") : QString()});
+                        {QStringLiteral("--measure"), path, size, QString::number(runs), designs});
             if (!child.waitForFinished(-1) || child.exitCode() != 0)
                 throw std::runtime_error("the measuring process failed");
         }
