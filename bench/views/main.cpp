@@ -10,6 +10,7 @@
 #include "mainwindow/panels/Panel.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
+#include "platform/widgets/DatePicker.h"
 #include "startup/Settings.h"
 #include "startup/StoreProfile.h"
 #include "store/Schema.h"
@@ -194,6 +195,12 @@ void measurePanels(Database& db, int runs, const QString& size, double limit) {
     const QList<std::pair<int, const char*>> panels = {
         {0, "dashboard"}, {2, "item_wise"}, {3, "group_wise"}, {4, "date_wise"}, {11, "top_customers"}};
     for (const QDate& from : {kToday.addDays(-729), kToday.addDays(-29)}) {
+        // The date bar's range, as the owner sets it before OK.
+        const QList<DatePicker*> pickers = window.findChildren<DatePicker*>();
+        if (pickers.size() < 2)
+            throw std::runtime_error("the date bar has no pickers");
+        pickers[0]->setDate(from);
+        pickers[1]->setDate(kToday);
         for (const auto& [entry, name] : panels) {
             Panel* panel = window.panelOf(entry);
             panel->show();

@@ -36,22 +36,6 @@ void EngineSum::add(const Statement& row, int column) {
     }
 }
 
-void EngineSum::addNumber(bool whole, double value) {
-    ++m_count;
-    m_real += value;
-    if (!whole) {
-        m_approximate = true;
-        return;
-    }
-    qint64 sum = 0;
-    if (!m_approximate && !m_overflow) {
-        if (__builtin_add_overflow(m_whole, qint64(value), &sum))
-            m_overflow = true;
-        else
-            m_whole = sum;
-    }
-}
-
 QVariant EngineSum::value() const {
     if (m_count == 0)
         return {};

@@ -109,23 +109,18 @@ QList<LineGroup> groupColumnLines(const SalesColumns& c, NameField field, GroupC
     } else {
         // A customer is a name and a contact number; the orders are the distinct order numbers. An
         // order number first seen under one customer is marked there; under any other it is kept apart.
-        std::unordered_map<uint64_t, uint32_t> byKey;
+        std::vector<int32_t> slot(c.buyers.size(), -1);
         std::vector<uint32_t> firstCustomer(c.orderNoCount, 0);
         std::unordered_set<uint64_t> elsewhere;
-        uint64_t lastKey = ~uint64_t(0);
-        uint32_t lastGroup = 0;
         for (size_t i = first; i < last; ++i) {
             if (!counted[c.status[i]])
                 continue;
-            const uint32_t fold = texts.fold[names[i]];
-            const uint64_t key = (uint64_t(fold) << 32) | c.contact[i];
-            if (key != lastKey) {
-                const auto [found, added] = byKey.try_emplace(key, uint32_t(groups.size()));
-                if (added)
-                    groups.push_back({fold, c.contact[i], 0, {}});
-                lastKey = key;
-                lastGroup = found->second;
+            const uint32_t buyer = c.buyer[i];
+            if (slot[buyer] < 0) {
+                slot[buyer] = int32_t(groups.size());
+                groups.push_back({uint32_t(c.buyers[buyer] >> 32), uint32_t(c.buyers[buyer]), 0, {}});
             }
+            const auto lastGroup = uint32_t(slot[buyer]);
             Group& group = groups[lastGroup];
             group.spelling = names[i];
             addLine(c, i, group.sums);

@@ -200,7 +200,7 @@ std::pair<size_t, size_t> SalesColumns::range(const QDate& from, const QDate& to
 size_t SalesColumns::bytes() const {
     size_t total = day.capacity() * 4 + (qty.capacity() + amount.capacity()) * 8 + kinds.capacity() +
                    (orderNo.capacity() + customer.capacity() + contact.capacity() + item.capacity() +
-                    group.capacity() + status.capacity()) *
+                    group.capacity() + status.capacity() + buyer.capacity() + buyers.capacity() * 2) *
                        4;
     for (const TextIds* ids : {&customers, &contacts, &items, &groups, &statuses}) {
         total += ids->spelling.capacity() * sizeof(QByteArray) +
@@ -309,6 +309,21 @@ std::shared_ptr<const SalesColumns> SalesColumns::read(Database& db, const std::
     groups.finish();
     statuses.finish();
     c.orderNoCount = orderNos.count();
+    std::unordered_map<uint64_t, uint32_t> buyerIds;
+    c.buyer.reserve(c.lines());
+    uint64_t lastKey = ~uint64_t(0);
+    uint32_t lastBuyer = 0;
+    for (size_t i = 0; i < c.lines(); ++i) {
+        const uint64_t key = (uint64_t(c.customers.fold[c.customer[i]]) << 32) | c.contact[i];
+        if (key != lastKey) {
+            const auto [found, added] = buyerIds.try_emplace(key, uint32_t(c.buyers.size()));
+            if (added)
+                c.buyers.push_back(key);
+            lastKey = key;
+            lastBuyer = found->second;
+        }
+        c.buyer.push_back(lastBuyer);
+    }
     return columns;
 }
 

@@ -55,6 +55,10 @@ public:
     std::vector<uint32_t> item;
     std::vector<uint32_t> group;
     std::vector<uint32_t> status;
+    // The customer as the views tell them apart: the folded name's group and the contact number, made
+    // one id (buyers[id] = group << 32 | contact) so that a pass needs no lookup per line.
+    std::vector<uint32_t> buyer;
+    std::vector<uint64_t> buyers;
 
     TextIds customers;
     TextIds contacts;
