@@ -15,6 +15,7 @@
 #include "views/KeptOrderRows.h"
 #include "views/MyOrdersView.h"
 #include "views/TopCustomersView.h"
+#include "views/columns/SalesColumns.h"
 #include "web/ServiceAddress.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 
@@ -86,9 +89,19 @@ int run(QCoreApplication& app, int argc, char** argv) {
     timed("orders download (parse + write)", [&] { return OrdersDownload::store(*db, {200, body}).rows; });
     timed("orders download again (replace)", [&] { return OrdersDownload::store(*db, {200, body}).rows; });
 
-    const QDate from = first.addDays(30);
-    const QDate to = first.addDays(60);
-    const QDate last = first.addDays(lines / 900 + 1);
+    // The ranges from the copy's own days, so that each holds rows whatever the size: its last 30 days
+    // and the whole copy.
+    Recordset ends = db->openRecordset(
+        QStringLiteral("SELECT min(\"Date\"), max(\"Date\") FROM Inventory WHERE TransactionType = 'Order'"));
+    const QDate firstDay = QDate::fromString(ends.value(0).toString(), Qt::ISODate);
+    const QDate last = QDate::fromString(ends.value(1).toString(), Qt::ISODate);
+    if (!firstDay.isValid() || !last.isValid())
+        throw std::runtime_error("the copy holds no order days");
+    const QDate to = last;
+    const QDate from = std::max(firstDay, last.addDays(-29));
+    std::printf("a month: %s..%s; whole copy: %s..%s\n", qPrintable(from.toString(Qt::ISODate)),
+                qPrintable(to.toString(Qt::ISODate)), qPrintable(firstDay.toString(Qt::ISODate)),
+                qPrintable(last.toString(Qt::ISODate)));
     timed("My Orders (all orders)", [&] { return MyOrdersView(*db).rows().size(); });
     timed("Dashboard, a month", [&] {
         DashboardView view(*db);
@@ -103,13 +116,37 @@ int run(QCoreApplication& app, int argc, char** argv) {
     timed("Top customers, a month", [&] { return TopCustomersView(*db).rows(from, to, to).size(); });
     timed("Dashboard, whole copy", [&] {
         DashboardView view(*db);
-        const qsizetype n = view.topCustomers(first, last).size() + view.topItems(first, last).size() +
-                            view.groupSales(first, last).size();
-        view.billsText(first, last);
+        const qsizetype n = view.topCustomers(firstDay, last).size() + view.topItems(firstDay, last).size() +
+                            view.groupSales(firstDay, last).size();
+        view.billsText(firstDay, last);
         return n;
     });
-    timed("Date wise, whole copy", [&] { return DateWiseSalesView(*db).rows(first, last).size(); });
-    timed("Top customers, whole copy", [&] { return TopCustomersView(*db).rows(first, last, last).size(); });
+    timed("Date wise, whole copy", [&] { return DateWiseSalesView(*db).rows(firstDay, last).size(); });
+    timed("Top customers, whole copy",
+          [&] { return TopCustomersView(*db).rows(firstDay, last, last).size(); });
+
+    // The same views as passes over the columns, read once per copy.
+    const std::atomic<bool> stop{false};
+    std::shared_ptr<const SalesColumns> columns;
+    timed("columns read once per copy", [&] {
+        columns = SalesColumns::read(*db, stop);
+        return columns ? qsizetype(columns->lines()) : 0;
+    });
+    if (!columns)
+        throw std::runtime_error("the columns could not be read");
+    timed("Dashboard, whole copy (columns)", [&] {
+        DashboardView view(*db, columns.get());
+        const qsizetype n = view.topCustomers(firstDay, last).size() + view.topItems(firstDay, last).size() +
+                            view.groupSales(firstDay, last).size();
+        view.billsText(firstDay, last);
+        return n;
+    });
+    timed("Item wise, a month (columns)",
+          [&] { return ItemWiseSalesView(*db, columns.get()).rows(from, to).size(); });
+    timed("Date wise, whole copy (columns)",
+          [&] { return DateWiseSalesView(*db, columns.get()).rows(firstDay, last).size(); });
+    timed("Top customers, whole copy (columns)",
+          [&] { return TopCustomersView(*db, columns.get()).rows(firstDay, last, last).size(); });
     return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Twips.h"
 #include "startup/Settings.h"
+#include "views/columns/SalesCopy.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -97,7 +98,10 @@ void frmAccounts::buildPanels() {
                                [this] { return dtpFromDate->date(); },
                                [this] { return dtpToDate->date(); },
                                [this](QDate day) { return includeDayInRange(day); },
-                               [this] { return m_busy->lettingWindowWork(); }};
+                               [this] { return m_busy->lettingWindowWork(); },
+                               std::make_shared<SalesCopy>(m_db, m_settings.dbPassword)};
+    // The columns are read behind the window from the start, so the first sales view finds them.
+    context.sales->copyChanged();
     QWidget* const c = m_canvas;
     addPanel(0, new DashboardPanel(c, context));
     addPanel(1, m_orders = new OrdersPanel(c, context));

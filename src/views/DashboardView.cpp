@@ -3,6 +3,7 @@
 #include "LineGroups.h"
 #include "NotSalesStatuses.h"
 #include "SumsByName.h"
+#include "columns/ColumnPasses.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -12,7 +13,9 @@ GridRows DashboardView::topCustomers(const QDate& from, const QDate& to) {
     // A customer is a name and a contact number, as in the Top Customers list: two customers who share a
     // name are two rows, ranked as that list ranks them.
     QList<LineGroup> customers =
-        groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
+        m_columns ? groupColumnLines(*m_columns, NameField::Customer, GroupContact::Yes, from, to,
+                                     countedStatuses(*m_columns, NotSalesStatuses::load(m_db)))
+                  : groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
     rankByAmount(customers);
     GridRows rows;
     for (const LineGroup& customer : customers)
@@ -23,15 +26,26 @@ GridRows DashboardView::topCustomers(const QDate& from, const QDate& to) {
 }
 
 GridRows DashboardView::topItems(const QDate& from, const QDate& to) {
+    if (m_columns)
+        return sumsRows(groupColumnLines(*m_columns, NameField::Item, GroupContact::No, from, to,
+                                         countedStatuses(*m_columns, NotSalesStatuses::load(m_db))),
+                        SumsOrder::ByQuantityDescending);
     return sumsByName(m_db, QStringLiteral("ItemName"), SumsOrder::ByQuantityDescending, from, to);
 }
 
 GridRows DashboardView::groupSales(const QDate& from, const QDate& to) {
+    if (m_columns)
+        return sumsRows(groupColumnLines(*m_columns, NameField::Group, GroupContact::No, from, to,
+                                         countedStatuses(*m_columns, NotSalesStatuses::load(m_db))),
+                        SumsOrder::ByQuantityDescending);
     return sumsByName(m_db, QStringLiteral("ItemGroupName"), SumsOrder::ByQuantityDescending, from, to);
 }
 
 QString DashboardView::billsText(const QDate& from, const QDate& to) {
     const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
+    if (m_columns)
+        return quantityText(
+            qlonglong(countBills(*m_columns, from, to, countedStatuses(*m_columns, notSales))));
     Recordset rs =
         m_db.openRecordset(QStringLiteral("SELECT Count(DISTINCT VchNo) AS b FROM Inventory"
                                           " WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'") +

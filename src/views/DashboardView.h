@@ -6,6 +6,7 @@
 namespace orvane {
 
 class Database;
+class SalesColumns;
 
 // The Dashboard's figures for a date range (both end days included), over the order lines counted as
 // sales: a status the owner does not count (NotSalesStatuses) counts in none of them.
@@ -14,7 +15,9 @@ class DashboardView {
     using Type = GridColumn::Type;
 
 public:
-    explicit DashboardView(Database& db) : m_db(db) {}
+    // With columns, a pass over them in place of reading the file (the same rows).
+    explicit DashboardView(Database& db, const SalesColumns* columns = nullptr)
+        : m_db(db), m_columns(columns) {}
 
     // Grid0: one row per customer (name and contact number, as Top Customers): name, summed quantity,
     // summed amount; ranked as Top Customers, largest amount first.
@@ -47,6 +50,7 @@ public:
 
 private:
     Database& m_db;
+    const SalesColumns* m_columns;
 };
 
 } // namespace orvane

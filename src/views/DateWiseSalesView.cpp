@@ -1,6 +1,7 @@
 #include "DateWiseSalesView.h"
 
 #include "NotSalesStatuses.h"
+#include "columns/ColumnPasses.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -9,6 +10,8 @@ namespace orvane {
 GridRows DateWiseSalesView::rows(const QDate& from, const QDate& to) {
     // The day's bills come with its sums in one pass instead of one query per listed day.
     const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
+    if (m_columns)
+        return dateWiseColumnRows(*m_columns, from, to, countedStatuses(*m_columns, notSales));
     Recordset rs = m_db.openRecordset(
         QStringLiteral("SELECT \"Date\", Sum(Qty) AS a, Sum(BasicAmount) AS b, Count(DISTINCT VchNo) AS c"
                        " FROM Inventory WHERE \"Date\" BETWEEN ?1 AND ?2 AND TransactionType = 'Order'") +

@@ -6,6 +6,7 @@
 namespace orvane {
 
 class Database;
+class SalesColumns;
 
 // Date Wise Sales: one row per day of the range that has order lines, oldest first: the day
 // ("dd-MM-yyyy"), the number of distinct bills (order numbers) of that day, quantity and amount. Lines
@@ -15,7 +16,9 @@ class DateWiseSalesView {
     using Type = GridColumn::Type;
 
 public:
-    explicit DateWiseSalesView(Database& db) : m_db(db) {}
+    // With columns, a pass over them in place of reading the file (the same rows).
+    explicit DateWiseSalesView(Database& db, const SalesColumns* columns = nullptr)
+        : m_db(db), m_columns(columns) {}
 
     GridRows rows(const QDate& from, const QDate& to);
     static constexpr GridColumn columns[] = {{u"Date", 2500},
@@ -25,6 +28,7 @@ public:
 
 private:
     Database& m_db;
+    const SalesColumns* m_columns;
 };
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 namespace orvane {
 
 class Database;
+class SalesColumns;
 
 // Group Wise Sales: item group name, summed quantity, summed amount for a date range, names in ascending
 // order.
@@ -14,7 +15,9 @@ class GroupWiseSalesView {
     using Type = GridColumn::Type;
 
 public:
-    explicit GroupWiseSalesView(Database& db) : m_db(db) {}
+    // With columns, a pass over them in place of reading the file (the same rows).
+    explicit GroupWiseSalesView(Database& db, const SalesColumns* columns = nullptr)
+        : m_db(db), m_columns(columns) {}
 
     GridRows rows(const QDate& from, const QDate& to);
     static constexpr GridColumn columns[] = {{u"Group Name", 2500},
@@ -23,6 +26,7 @@ public:
 
 private:
     Database& m_db;
+    const SalesColumns* m_columns;
 };
 
 } // namespace orvane

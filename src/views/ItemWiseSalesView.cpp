@@ -1,10 +1,16 @@
 #include "ItemWiseSalesView.h"
 
+#include "NotSalesStatuses.h"
 #include "SumsByName.h"
+#include "columns/ColumnPasses.h"
 
 namespace orvane {
 
 GridRows ItemWiseSalesView::rows(const QDate& from, const QDate& to) {
+    if (m_columns)
+        return sumsRows(groupColumnLines(*m_columns, NameField::Item, GroupContact::No, from, to,
+                                         countedStatuses(*m_columns, NotSalesStatuses::load(m_db))),
+                        SumsOrder::ByName);
     return sumsByName(m_db, QStringLiteral("ItemName"), SumsOrder::ByName, from, to);
 }
 

@@ -6,6 +6,7 @@
 namespace orvane {
 
 class Database;
+class SalesColumns;
 
 // Item Wise Sales: item name, summed quantity, summed amount for a date range, names in ascending order.
 class ItemWiseSalesView {
@@ -13,7 +14,9 @@ class ItemWiseSalesView {
     using Type = GridColumn::Type;
 
 public:
-    explicit ItemWiseSalesView(Database& db) : m_db(db) {}
+    // With columns, a pass over them in place of reading the file (the same rows).
+    explicit ItemWiseSalesView(Database& db, const SalesColumns* columns = nullptr)
+        : m_db(db), m_columns(columns) {}
 
     GridRows rows(const QDate& from, const QDate& to);
     static constexpr GridColumn columns[] = {{u"Item Name", 2500},
@@ -22,6 +25,7 @@ public:
 
 private:
     Database& m_db;
+    const SalesColumns* m_columns;
 };
 
 } // namespace orvane

@@ -15,6 +15,22 @@ class Statement;
 class EngineSum {
 public:
     void add(const Statement& row, int column);
+    // A value already read: a whole number (exact in a double) or any other value as the number it reads.
+    void addNumber(bool whole, double value) {
+        ++m_count;
+        m_real += value;
+        if (!whole) {
+            m_approximate = true;
+            return;
+        }
+        qint64 sum = 0;
+        if (!m_approximate && !m_overflow) {
+            if (__builtin_add_overflow(m_whole, qint64(value), &sum))
+                m_overflow = true;
+            else
+                m_whole = sum;
+        }
+    }
     QVariant value() const;
     // For ordering: null (nothing summed) counts below every number.
     bool isNull() const { return m_count == 0; }

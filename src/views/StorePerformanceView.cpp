@@ -2,6 +2,9 @@
 
 #include "LineGroups.h"
 #include "NotSalesStatuses.h"
+#include "PerformanceParts.h"
+#include "columns/ColumnPasses.h"
+#include "columns/PerformancePass.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -95,29 +98,12 @@ public:
             sum.spelling = name.toByteArray();
     }
 
-    // The grid's cells of each name, largest amount first (as shown; ties by name as the grids sort).
     std::vector<std::pair<QString, QString>> byAmount() const {
-        struct Shown {
-            const Sum* sum;
-            QString text;
-            double value;
-        };
-        std::vector<Shown> shown;
-        shown.reserve(m_sums.size());
-        for (const Sum& sum : m_sums) {
-            const QString text = amountText(sum.amount);
-            shown.push_back({&sum, text, textToNumber(text)});
-        }
-        std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
-            if (a.value != b.value)
-                return a.value > b.value;
-            return a.sum->key < b.sum->key;
-        });
-        std::vector<std::pair<QString, QString>> out;
-        out.reserve(shown.size());
-        for (const Shown& s : shown)
-            out.emplace_back(QString::fromUtf8(s.sum->spelling), s.text);
-        return out;
+        std::vector<NameAmount> named;
+        named.reserve(m_sums.size());
+        for (const Sum& sum : m_sums)
+            named.push_back({sum.key, sum.spelling, sum.amount});
+        return rankedByAmount(named);
     }
 
 private:
@@ -125,23 +111,6 @@ private:
     QHash<QByteArray, qsizetype> m_index;
     std::vector<Sum> m_sums;
 };
-
-// Compares two texts as the engine's NOCASE collation does: ASCII letters folded, every other byte as it
-// is; over the shorter length, a zero byte both hold at the same place ends the comparison; then the
-// shorter text comes first.
-int compareNoCase(QByteArrayView a, QByteArrayView b) {
-    const auto fold = [](char c) { return uchar(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const uchar x = fold(a[i]);
-        const uchar y = fold(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (x == 0)
-            break;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 int compareBytes(QByteArrayView a, QByteArrayView b) {
     const int c =
@@ -195,30 +164,11 @@ public:
     }
 
     GridRows rows(const NotSalesStatuses& notSales) {
-        std::vector<Group*> sorted;
-        sorted.reserve(m_groups.size());
+        std::vector<StatusSum> sums;
+        sums.reserve(m_groups.size());
         for (Group& group : m_groups)
-            sorted.push_back(&group);
-        // Texts first, without regard to case; the engine orders blobs after texts, by their bytes.
-        std::sort(sorted.begin(), sorted.end(), [](const Group* a, const Group* b) {
-            if (a->blob != b->blob)
-                return b->blob;
-            return (a->blob ? compareBytes(a->spelling, b->spelling)
-                            : compareNoCase(a->spelling, b->spelling)) < 0;
-        });
-        GridRows out;
-        for (Group* group : sorted) {
-            QString status = QString::fromUtf8(group->spelling);
-            if (status.isEmpty())
-                status = QString::fromUtf16(StorePerformanceView::noStatusText);
-            else if (notSales.contains(status))
-                status += QString::fromUtf16(StorePerformanceView::notCountedSuffix);
-            const QVariant sales = group->sales.value();
-            out.appendRow(
-                {status, quantityText(QVariant(qlonglong(group->orders.count()))), amountText(sales)},
-                {qQNaN(), qQNaN(), valueAsNumber(sales)});
-        }
-        return out;
+            sums.push_back({group.blob, group.spelling, group.orders.count(), group.sales});
+        return statusRows(sums, notSales);
     }
 
 private:
@@ -275,16 +225,6 @@ struct PeriodSums {
     DistinctBills bills;
 };
 
-PerformancePoint point(const QString& label, const QString& text) {
-    return {label, text, textToNumber(text)};
-}
-
-PerformanceFigure figure(const QString& text, const QString& previousText) {
-    PerformanceFigure f{text, textToNumber(text), previousText, textToNumber(previousText), QString()};
-    f.changeText = StorePerformanceView::changeText(f.value, f.previous);
-    return f;
-}
-
 // A number column's value as the engine's Sum() adds it: null adds nothing.
 double addend(const Statement& row, int column) {
     return row.columnType(column) == Statement::Type::Null ? 0.0 : row.columnDouble(column);
@@ -310,12 +250,10 @@ StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& t
     // The figures, the charts and the sales by status see one state of the file.
     const ReadTransaction reading(m_db);
     const NotSalesStatuses notSales = NotSalesStatuses::load(m_db);
+    if (m_columns)
+        return performanceFromColumns(*m_columns, from, to, notSales);
     StorePerformance p;
-    p.from = from;
-    p.to = to;
-    const qint64 dayCount = from.isValid() && to.isValid() && from <= to ? from.daysTo(to) + 1 : 0;
-    p.previousTo = from.addDays(-1);
-    p.previousFrom = from.addDays(-dayCount);
+    const qint64 dayCount = startPerformance(p, from, to);
 
     std::vector<double> amountPerDay(size_t(2 * dayCount), 0.0);
     std::vector<qint64> billsPerDay(size_t(2 * dayCount), 0);
@@ -381,47 +319,21 @@ StorePerformance StorePerformanceView::compute(const QDate& from, const QDate& t
         closeDay();
     }
 
-    static const char* const weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    qint64 billsPerWeekday[7] = {};
-    for (qint64 i = 0; i < dayCount; ++i) {
-        const QDate day = from.addDays(i);
-        p.days.append(day);
-        p.salesPerDay.append(point(gridDateText(day), amountText(amountPerDay[size_t(dayCount + i)])));
-        p.previousSalesPerDay.append(
-            point(gridDateText(p.previousFrom.addDays(i)), amountText(amountPerDay[size_t(i)])));
-        billsPerWeekday[day.dayOfWeek() - 1] += billsPerDay[size_t(dayCount + i)];
-    }
-    if (dayCount > 0) {
-        for (int d = 0; d < 7; ++d)
-            p.billsPerWeekday.append(
-                point(QString::fromLatin1(weekdays[d]), numberToText(double(billsPerWeekday[d]))));
-    }
-
-    const auto groupRows = groups.byAmount();
-    double others = 0;
-    for (size_t i = 0; i < groupRows.size(); ++i) {
-        if (i < size_t(shownGroups))
-            p.salesByGroup.append(point(groupRows[i].first, groupRows[i].second));
-        else
-            others += textToNumber(groupRows[i].second);
-    }
-    if (groupRows.size() > size_t(shownGroups))
-        p.salesByGroup.append(point(QStringLiteral("Others"), amountText(others)));
-    const auto itemRows = items.byAmount();
-    for (size_t i = 0; i < itemRows.size() && i < size_t(shownItems); ++i)
-        p.topItems.append(point(itemRows[i].first, itemRows[i].second));
-
-    const qint64 bills = current.bills.count();
-    const qint64 previousBills = previous.bills.count();
-    p.totalSales = figure(amountText(current.amount), amountText(previous.amount));
-    p.bills = figure(numberToText(double(bills)), numberToText(double(previousBills)));
-    const auto average = [](double sales, qint64 count) {
-        return count > 0 ? amountText(sales / double(count)) : QStringLiteral("0.00");
-    };
-    p.averageBill = figure(average(p.totalSales.value, bills), average(p.totalSales.previous, previousBills));
-    p.itemsSold = figure(numberToText(current.qty), numberToText(previous.qty));
+    PerformanceSums sums;
+    sums.amountPerDay = std::move(amountPerDay);
+    sums.billsPerDay = std::move(billsPerDay);
+    sums.amount[0] = previous.amount;
+    sums.amount[1] = current.amount;
+    sums.qty[0] = previous.qty;
+    sums.qty[1] = current.qty;
+    sums.bills[0] = previous.bills.count();
+    sums.bills[1] = current.bills.count();
+    sums.groups = groups.byAmount();
+    sums.items = items.byAmount();
     if (dayCount > 0)
-        p.salesByStatus = statuses.rows(notSales);
+        sums.statuses = statuses.rows(notSales);
+    sums.hasSales = p.hasSales;
+    finishPerformance(p, dayCount, sums);
     return p;
 }
 

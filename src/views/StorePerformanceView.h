@@ -6,6 +6,7 @@
 namespace orvane {
 
 class Database;
+class SalesColumns;
 
 // One bar or point of a chart: what it stands for and its figure, as text the way the sales grids write it
 // ("0.00" for amounts, NumberToText for counts and quantities) and as the number that text reads.
@@ -72,7 +73,9 @@ class StorePerformanceView {
     using Type = GridColumn::Type;
 
 public:
-    explicit StorePerformanceView(Database& db) : m_db(db) {}
+    // With columns, a pass over them in place of reading the file (the same rows).
+    explicit StorePerformanceView(Database& db, const SalesColumns* columns = nullptr)
+        : m_db(db), m_columns(columns) {}
 
     StorePerformance compute(const QDate& from, const QDate& to);
 
@@ -91,6 +94,7 @@ public:
 
 private:
     Database& m_db;
+    const SalesColumns* m_columns;
 };
 
 } // namespace orvane

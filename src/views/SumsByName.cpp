@@ -20,7 +20,10 @@ bool moreQuantity(const LineGroup& a, const LineGroup& b) {
 
 GridRows sumsByName(Database& db, const QString& field, SumsOrder order, const QDate& from, const QDate& to) {
     // Names group and sort without regard to case, as the stores' earlier engine compared texts.
-    QList<LineGroup> groups = groupOrderLines(db, field, GroupContact::No, from, to);
+    return sumsRows(groupOrderLines(db, field, GroupContact::No, from, to), order);
+}
+
+GridRows sumsRows(QList<LineGroup> groups, SumsOrder order) {
     if (order == SumsOrder::ByQuantityDescending)
         std::stable_sort(groups.begin(), groups.end(), moreQuantity);
     GridRows rows;

@@ -16,4 +16,8 @@ enum class SumsOrder {
 
 GridRows sumsByName(Database& db, const QString& field, SumsOrder order, const QDate& from, const QDate& to);
 
+struct LineGroup;
+// The rows of groups made by either reading, in the order asked for.
+GridRows sumsRows(QList<LineGroup> groups, SumsOrder order);
+
 } // namespace orvane

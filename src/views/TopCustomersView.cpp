@@ -2,6 +2,7 @@
 
 #include "LineGroups.h"
 #include "NotSalesStatuses.h"
+#include "columns/ColumnPasses.h"
 #include "platform/base/ValueText.h"
 #include "platform/db/Database.h"
 
@@ -11,6 +12,9 @@ GridRows TopCustomersView::rows(const QDate& from, const QDate& to, const QDate&
     // Customers are a name (without regard to case) and a contact number. Each one's last visit is a
     // reverse walk of the (contact, day) index that stops at the first order line; a customer without a
     // contact number is looked up by the empty text.
+    if (m_columns)
+        return topCustomersColumnRows(*m_columns, from, to, today,
+                                      countedStatuses(*m_columns, NotSalesStatuses::load(m_db)));
     const ReadTransaction reading(m_db);
     QList<LineGroup> customers =
         groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);

@@ -6,6 +6,7 @@
 namespace orvane {
 
 class Database;
+class SalesColumns;
 
 // Top Customers: one row per customer name and contact number among the range's order lines:
 // name, contact, orders (distinct order numbers), quantity, amount, last visit ("dd-MM-yyyy") and days since
@@ -17,7 +18,9 @@ class TopCustomersView {
     using Type = GridColumn::Type;
 
 public:
-    explicit TopCustomersView(Database& db) : m_db(db) {}
+    // With columns, a pass over them in place of reading the file (the same rows).
+    explicit TopCustomersView(Database& db, const SalesColumns* columns = nullptr)
+        : m_db(db), m_columns(columns) {}
 
     GridRows rows(const QDate& from, const QDate& to, const QDate& today);
     static constexpr GridColumn columns[] = {{u"Customer Name", 2800},
@@ -30,6 +33,7 @@ public:
 
 private:
     Database& m_db;
+    const SalesColumns* m_columns;
 };
 
 } // namespace orvane

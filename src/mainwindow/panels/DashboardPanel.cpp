@@ -50,8 +50,8 @@ void DashboardPanel::load() {
 
 void DashboardPanel::GetLoadGrid0() {
     withErrorBox(this, viewErrorBox(), [this] {
-        const GridRows rows =
-            DashboardView(m_context.db).topCustomers(m_context.fromDate(), m_context.toDate());
+        const GridRows rows = DashboardView(m_context.db, salesColumns().get())
+                                  .topCustomers(m_context.fromDate(), m_context.toDate());
         fillGrid(*Grid0, rows);
         lblSales->setText(DashboardView::salesText(rows));
     });
@@ -59,7 +59,8 @@ void DashboardPanel::GetLoadGrid0() {
 
 void DashboardPanel::GetLoadGrid01() {
     withErrorBox(this, viewErrorBox(), [this] {
-        const GridRows rows = DashboardView(m_context.db).topItems(m_context.fromDate(), m_context.toDate());
+        const GridRows rows = DashboardView(m_context.db, salesColumns().get())
+                                  .topItems(m_context.fromDate(), m_context.toDate());
         fillGrid(*Grid01, rows);
         lblStock->setText(DashboardView::stockText(rows));
     });
@@ -67,7 +68,8 @@ void DashboardPanel::GetLoadGrid01() {
 
 void DashboardPanel::GetLoadGrid02() {
     withErrorBox(this, viewErrorBox(), [this] {
-        DashboardView view(m_context.db);
+        const auto columns = salesColumns();
+        DashboardView view(m_context.db, columns.get());
         fillGrid(*Grid02, view.groupSales(m_context.fromDate(), m_context.toDate()));
         lblBills->setText(QStringLiteral("0"));
         lblBills->setText(view.billsText(m_context.fromDate(), m_context.toDate()));

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LynxGrid.h"
+#include "views/columns/SalesCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,10 @@ void Panel::run(const char* name, const std::function<void()>& procedure) {
     if (g_dispatchObserver)
         g_dispatchObserver(QString::fromLatin1(name));
     procedure();
+}
+
+std::shared_ptr<const SalesColumns> Panel::salesColumns() const {
+    return m_context.sales ? m_context.sales->current() : nullptr;
 }
 
 void Panel::waitForCopy() {

@@ -12,6 +12,8 @@ namespace orvane {
 class Database;
 class HttpClient;
 class LynxGrid;
+class SalesCopy;
+class SalesColumns;
 struct Settings;
 struct StoreProfile;
 
@@ -29,6 +31,8 @@ struct PanelContext {
     std::function<bool(QDate)> includeInRange;
     // True while a download holds the local copy and the window stays usable meanwhile.
     std::function<bool()> copyInUse = nullptr;
+    // The sales views' columns of the copy; none: the views read the file.
+    std::shared_ptr<SalesCopy> sales = nullptr;
 };
 
 // One panel of the main window: a frame the side bar shows, with what OK and Refresh do while it is in view.
@@ -66,6 +70,10 @@ public:
     // Whether the panel waits for the local copy (it says so on its face).
     bool waitsForCopy() const { return m_waitsForCopy; }
 
+    // The sales views' columns shared by the panels, none without; a refresh that committed a new copy
+    // calls its copyChanged() before loading the panel in view again.
+    SalesCopy* salesCopy() const { return m_context.sales.get(); }
+
     // Told the name of every procedure a panel runs, before it runs (for tests).
     static void setDispatchObserver(std::function<void(const QString&)> observer);
 
@@ -74,6 +82,9 @@ protected:
     // them: each part's left and right edges in proportion to the panel's width, and the `growing` ones
     // (grids, charts) take the height the panel gains. A panel that never calls it keeps its parts.
     void stretchWithPanel(const QList<QWidget*>& growing);
+
+    // The columns the sales views pass over, when they match the file now; none reads it the plain way.
+    std::shared_ptr<const SalesColumns> salesColumns() const;
 
     // Runs one of the panel's procedures under its name.
     void run(const char* name, const std::function<void()>& procedure);

@@ -14,28 +14,31 @@
 namespace orvane {
 
 SalesViewPanel::View SalesViewPanel::itemWise() {
-    return {2, ItemWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
-                return ItemWiseSalesView(db).rows(from, to);
+    return {2, ItemWiseSalesView::columns,
+            [](Database& db, const SalesColumns* columns, const QDate& from, const QDate& to) {
+                return ItemWiseSalesView(db, columns).rows(from, to);
             }};
 }
 
 SalesViewPanel::View SalesViewPanel::groupWise() {
-    return {3, GroupWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
-                return GroupWiseSalesView(db).rows(from, to);
+    return {3, GroupWiseSalesView::columns,
+            [](Database& db, const SalesColumns* columns, const QDate& from, const QDate& to) {
+                return GroupWiseSalesView(db, columns).rows(from, to);
             }};
 }
 
 SalesViewPanel::View SalesViewPanel::dateWise() {
-    return {4, DateWiseSalesView::columns, [](Database& db, const QDate& from, const QDate& to) {
-                return DateWiseSalesView(db).rows(from, to);
+    return {4, DateWiseSalesView::columns,
+            [](Database& db, const SalesColumns* columns, const QDate& from, const QDate& to) {
+                return DateWiseSalesView(db, columns).rows(from, to);
             }};
 }
 
 SalesViewPanel::View SalesViewPanel::topCustomers() {
     return {11, TopCustomersView::columns,
-            [](Database& db, const QDate& from, const QDate& to) {
+            [](Database& db, const SalesColumns* columns, const QDate& from, const QDate& to) {
                 const QDate today = Clock::today();
-                return TopCustomersView(db).rows(from, to, today);
+                return TopCustomersView(db, columns).rows(from, to, today);
             },
             u"Customers, orders and amounts over the date range; Last Visit is the customer's latest order "
             "in the whole local copy, which may fall after the range."};
@@ -62,7 +65,8 @@ void SalesViewPanel::load() {
 
 void SalesViewPanel::GetLoadGrid() {
     withErrorBox(this, viewErrorBox(), [this] {
-        fillGrid(*m_grid, m_view.rows(m_context.db, m_context.fromDate(), m_context.toDate()));
+        const auto columns = salesColumns();
+        fillGrid(*m_grid, m_view.rows(m_context.db, columns.get(), m_context.fromDate(), m_context.toDate()));
     });
 }
 

@@ -14,7 +14,8 @@ public:
     struct View {
         int number; // N of fraN, GridN and GetLoadGridN
         GridColumns columns;
-        std::function<GridRows(Database& db, const QDate& from, const QDate& to)> rows;
+        std::function<GridRows(Database& db, const SalesColumns* columns, const QDate& from, const QDate& to)>
+            rows;
         // What range a column uses when it is not simply the date bar's; none when all do.
         const char16_t* rangeNote = nullptr;
     };

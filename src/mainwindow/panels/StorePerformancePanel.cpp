@@ -107,7 +107,7 @@ void StorePerformancePanel::GetLoadPerformance() {
 }
 
 void StorePerformancePanel::recompute(const QDate& from, const QDate& to) {
-    m_shown = StorePerformanceView(m_context.db).compute(from, to);
+    m_shown = StorePerformanceView(m_context.db, salesColumns().get()).compute(from, to);
     const std::array<const PerformanceFigure*, 4> figures{&m_shown.totalSales, &m_shown.bills,
                                                           &m_shown.averageBill, &m_shown.itemsSold};
     for (int i = 0; i < 4; ++i) {
