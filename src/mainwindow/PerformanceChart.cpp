@@ -136,8 +136,8 @@ QStringList categoryNames(const PerformanceSeries& points, QHash<QString, QStrin
     return names;
 }
 
-// Between the names beside bars across, and a pixel for rounding their places.
-constexpr int nameGap = 2;
+// Between the names beside bars across: a pixel, which rounding their places never takes below none.
+constexpr int nameGap = 1;
 // Between a name and the bars' axis.
 constexpr int namePadding = 5;
 constexpr QMargins chartMargins(2, 2, 6, 2);

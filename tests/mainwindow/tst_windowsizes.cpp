@@ -356,15 +356,16 @@ private slots:
             int checked = 0;
             const QStringList cut = cutTexts(*window, checked);
             QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(u"; "_s)));
-            // A chart shows every label whole and clear of the others, without scrolling.
+            // A chart shows every label whole and clear of the others, without scrolling; in a window
+            // below its least size a chart of ten names may scroll down to them.
             for (const PerformanceChart* chart : window->panelOf(entry)->findChildren<PerformanceChart*>()) {
                 if (!isShown(chart))
                     continue;
                 const QString which = where + chart->chart()->title() + u": "_s;
-                QVERIFY2(chart->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
-                             chart->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn,
+                QVERIFY2(chart->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn, qPrintable(which));
+                QVERIFY2(!fits || chart->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn,
                          qPrintable(which));
-                const QStringList labels = test::chartLabelProblems(*chart);
+                const QStringList labels = test::chartLabelProblems(*chart, !fits);
                 QVERIFY2(labels.isEmpty(), qPrintable(which + labels.join(u"; "_s)));
             }
         }

@@ -20,8 +20,9 @@ inline QString textOf(const QGraphicsItem* item) {
 }
 
 // What is wrong with the labels of a chart's axes as the owner sees them: a day, name or figure not drawn,
-// one drawn outside what the view shows (without scrolling), or two drawn over each other.
-inline QStringList chartLabelProblems(const PerformanceChart& chart) {
+// one drawn outside what the view shows without scrolling (or, `scrolled`, outside what it scrolls to), or
+// two drawn over each other.
+inline QStringList chartLabelProblems(const PerformanceChart& chart, bool scrolled = false) {
     QStringList wanted;
     for (QAbstractAxis* axis : chart.chart()->axes()) {
         if (auto* days = qobject_cast<QCategoryAxis*>(axis)) {
@@ -37,7 +38,9 @@ inline QStringList chartLabelProblems(const PerformanceChart& chart) {
     wanted.removeAll(QString());
     QStringList problems;
     QList<std::pair<QString, QRectF>> drawn;
-    const QRectF view = chart.mapToScene(chart.viewport()->rect()).boundingRect().adjusted(-1, -1, 1, 1);
+    const QRectF view =
+        (scrolled ? chart.sceneRect() : chart.mapToScene(chart.viewport()->rect()).boundingRect())
+            .adjusted(-1, -1, 1, 1);
     for (const QGraphicsItem* item : chart.scene()->items()) {
         const QString text = textOf(item);
         if (!item->isVisible() || !wanted.contains(text))
