@@ -44,6 +44,10 @@ void PerformanceCharts::show(const StorePerformance& p) {
         m_charts[SalesPerDay]->setVisible(false);
         m_charts[SalesPerDay] = days;
     }
+    // The title says what a point stands for: a week's sales are not read as a day's.
+    static const QStringList titles{QStringLiteral("Sales per day"), QStringLiteral("Sales per week"),
+                                    QStringLiteral("Sales per month"), QStringLiteral("Sales per year")};
+    days->chart()->setTitle(titles.at(int(periods.unit)));
     days->showPeriods(periods, p.hasSales);
     m_charts[SalesByGroup]->showBars(p.salesByGroup, Qt::Horizontal, palette::blue(),
                                      PerformanceChart::Figures::Amounts, p.hasSales);

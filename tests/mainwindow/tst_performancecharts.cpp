@@ -425,11 +425,13 @@ private slots:
     // Past two months the chart draws the weeks (or months, years) as lines, one point each.
     void daysPastTwoMonths_linesOfWeeksOrMonths_data() {
         QTest::addColumn<int>("days");
-        QTest::newRow("63 days") << PerformanceChart::longestBarRange + 1;
-        QTest::newRow("two years") << 730;
+        QTest::addColumn<QString>("title");
+        QTest::newRow("63 days") << PerformanceChart::longestBarRange + 1 << s(u"Sales per week");
+        QTest::newRow("two years") << 730 << s(u"Sales per month");
     }
     void daysPastTwoMonths_linesOfWeeksOrMonths() {
         QFETCH(int, days);
+        QFETCH(QString, title);
         PerformanceCharts charts;
         const StorePerformance p = sample(days);
         const SalesPeriods periods = salesPeriods(p);
@@ -452,6 +454,10 @@ private slots:
         QCOMPARE(markers.size(), 2);
         QCOMPARE(charts.chart(PerformanceCharts::SalesPerDay)->toolTipOf(0, 1),
                  periods.current.at(1).label + s(u": ") + periods.current.at(1).text);
+        QCOMPARE(charts.chart(PerformanceCharts::SalesPerDay)->chart()->title(), title);
+        charts.show(sample(days - 40));
+        QCOMPARE(charts.chart(PerformanceCharts::SalesPerDay)->chart()->title(),
+                 days - 40 <= PerformanceChart::longestBarRange ? s(u"Sales per day") : title);
     }
 
     void groupsAndItems_horizontalBarsLargestOnTop() {
