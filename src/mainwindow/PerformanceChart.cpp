@@ -25,6 +25,9 @@ namespace orvane {
 
 namespace {
 
+// Room between two labels on an axis, in pixels, beside the labels' own margins.
+constexpr int labelGap = 6;
+
 // A value axis from 0 with a round step (1, 2 or 5 times a power of ten; whole numbers for counts) and
 // labels as the grids write the figures, each whole: the axis takes the room of its longest label, since
 // "1000…" for 10000.00 reads as a tenth of the figure.
@@ -38,9 +41,18 @@ QValueAxis* figureAxis(PerformanceChart::Figures figures) {
     return axis;
 }
 
-// Sets the axis' top and step for the points; an unchanged range leaves the chart's layout alone.
+// The next round step after `step`: 1, 2, 5, 10, 20...
+double nextStep(double step) {
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    const double m = step / power;
+    return (m < 1.5 ? 2.0 : m < 3.5 ? 5.0 : 10.0) * power;
+}
+
+// Sets the axis' top and step for the points: about five steps, fewer where `across` pixels (the plot's
+// width, for an axis along the bottom) would not hold their labels side by side, since the axis draws them
+// over each other. An unchanged range leaves the chart's layout alone.
 void fitFigureAxis(QValueAxis* axis, const QList<const PerformanceSeries*>& parts,
-                   PerformanceChart::Figures figures) {
+                   PerformanceChart::Figures figures, double across = 0) {
     double top = 0;
     for (const PerformanceSeries* points : parts)
         for (const PerformancePoint& p : *points)
@@ -58,6 +70,15 @@ void fitFigureAxis(QValueAxis* axis, const QList<const PerformanceSeries*>& part
     }
     if (figures == PerformanceChart::Figures::Counts)
         step = std::max(1.0, std::round(step));
+    const QFontMetrics metrics(axis->labelsFont());
+    const auto sideBySide = [&](double s) {
+        const double max = std::max(s, std::ceil(top / s) * s);
+        const QString widest = QString::asprintf(qPrintable(axis->labelFormat()), max);
+        return across * s / max >= metrics.horizontalAdvance(widest) + labelGap;
+    };
+    // With the top as the only step, 0 and the top are all that is left to label.
+    while (across > 0 && step < top && !sideBySide(step))
+        step = nextStep(step);
     const double max = std::max(step, std::ceil(top / step) * step);
     if (axis->min() != 0 || axis->max() != max)
         axis->setRange(0, max);
@@ -115,8 +136,11 @@ QStringList categoryNames(const PerformanceSeries& points, QHash<QString, QStrin
     return names;
 }
 
-// Room between two labels on an axis, in pixels, beside the labels' own margins.
-constexpr int labelGap = 6;
+// Between the names beside bars across: a pixel, which rounding their places never takes below none.
+constexpr int nameGap = 1;
+// Between a name and the bars' axis.
+constexpr int namePadding = 5;
+constexpr QMargins chartMargins(2, 2, 6, 2);
 
 } // namespace
 
@@ -128,7 +152,7 @@ PerformanceChart::PerformanceChart(const QString& title, QWidget* parent) : QCha
     c->setTitleBrush(palette::text());
     c->setBackgroundRoundness(0);
     c->setBackgroundBrush(Qt::white);
-    c->setMargins(QMargins(2, 2, 6, 2));
+    c->setMargins(chartMargins);
     c->legend()->setFont(palette::font(9));
     c->legend()->setLabelColor(palette::text());
     c->legend()->hide();
@@ -139,6 +163,7 @@ PerformanceChart::PerformanceChart(const QString& title, QWidget* parent) : QCha
     m_noSales->hide();
     connect(c, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
         placeNoSales();
+        placeNames();
         m_around = chart()->size() - plot.size();
     });
     // After the chart's layout has settled: what the axes take is known then.
@@ -158,12 +183,17 @@ void PerformanceChart::clearChart() {
     m_dayAxis = nullptr;
     m_bars = nullptr;
     m_lines.clear();
+    m_unit = SalesPeriods::Unit::Day;
     m_days.clear();
+    m_lasts.clear();
     m_daySpacing = -1;
     m_names.clear();
     m_points.clear();
     m_suffixes.clear();
     m_fullNames.clear();
+    qDeleteAll(m_nameItems);
+    m_nameItems.clear();
+    c->setMargins(chartMargins);
     m_wanted = QSize();
 }
 
@@ -227,7 +257,7 @@ void PerformanceChart::buildDays(Kind kind) {
         }
     }
     // Legend in the same order either way: this period first.
-    c->legend()->setReverseMarkers(kind == Kind::DayLines);
+    c->legend()->setReverseMarkers(kind == Kind::PeriodLines);
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignBottom);
 }
@@ -273,22 +303,90 @@ int dayLabelSpacings() {
 
 namespace {
 
-// Fewest days between two labels at a spacing (months count short, as February does).
-int daysBetweenLabels(int spacing) {
-    static constexpr int gaps[] = {1, 2, 3, 7, 14, 28, 59, 89, 181, 365};
-    return gaps[std::clamp(spacing, 0, 9)];
+constexpr int everyWeeks[] = {1, 2, 4, 8, 13, 26, 52};
+constexpr int everyMonths[] = {1, 2, 3, 6, 12};
+constexpr int everyYears[] = {1, 2, 5, 10, 20, 50};
+
+// Fewest periods between two labels at a spacing (months count short, as February does).
+int periodsBetweenLabels(SalesPeriods::Unit unit, int spacing) {
+    static constexpr int dayGaps[] = {1, 2, 3, 7, 14, 28, 59, 89, 181, 365};
+    switch (unit) {
+    case SalesPeriods::Unit::Day:
+        return dayGaps[std::clamp(spacing, 0, 9)];
+    case SalesPeriods::Unit::Week:
+        return everyWeeks[std::clamp(spacing, 0, int(std::size(everyWeeks)) - 1)];
+    case SalesPeriods::Unit::Month:
+        return everyMonths[std::clamp(spacing, 0, int(std::size(everyMonths)) - 1)];
+    case SalesPeriods::Unit::Year:
+        return everyYears[std::clamp(spacing, 0, int(std::size(everyYears)) - 1)];
+    }
+    return 1;
 }
 
 } // namespace
 
-void PerformanceChart::setDays(const QList<QDate>& days) {
-    if (days == m_days)
+int periodLabelSpacings(SalesPeriods::Unit unit) {
+    switch (unit) {
+    case SalesPeriods::Unit::Day:
+        return dayLabelSpacings();
+    case SalesPeriods::Unit::Week:
+        return int(std::size(everyWeeks));
+    case SalesPeriods::Unit::Month:
+        return int(std::size(everyMonths));
+    case SalesPeriods::Unit::Year:
+        return int(std::size(everyYears));
+    }
+    return 1;
+}
+
+// Weeks are labelled on the same weeks whatever the range's first day (counted from a Monday of the
+// Julian calendar's start), months on the same months, so that labels stay put as the range moves.
+QList<DayLabel> periodLabels(const SalesPeriods& periods, int spacing) {
+    if (periods.unit == SalesPeriods::Unit::Day)
+        return dayLabels(periods.firsts, spacing);
+    const int every = periodsBetweenLabels(periods.unit, spacing);
+    QList<DayLabel> out;
+    QSet<QString> used;
+    for (qsizetype i = 0; i < periods.firsts.size(); ++i) {
+        const QDate first = periods.firsts.at(i);
+        const QDate last = periods.lasts.value(i, first);
+        QString label;
+        QString whole;
+        if (periods.unit == SalesPeriods::Unit::Week) {
+            if ((first.addDays(1 - first.dayOfWeek()).toJulianDay() / 7) % every != 0)
+                continue;
+            label = first.toString(QStringLiteral("dd-MMM"));
+            if (used.contains(label))
+                label = first.toString(QStringLiteral("dd-MMM-yy"));
+            whole = gridDateText(first) + QStringLiteral(" to ") + gridDateText(last);
+        } else if (periods.unit == SalesPeriods::Unit::Month) {
+            if ((first.year() * 12 + first.month() - 1) % every != 0)
+                continue;
+            label = first.toString(QStringLiteral("MMM-yy"));
+            whole = first.toString(QStringLiteral("MMMM yyyy"));
+        } else {
+            if (first.year() % every != 0)
+                continue;
+            label = QString::number(first.year());
+            whole = label;
+        }
+        used.insert(label);
+        out.append({int(i), label, whole});
+    }
+    return out;
+}
+
+void PerformanceChart::setPeriods(const SalesPeriods& periods) {
+    if (periods.unit == m_unit && periods.firsts == m_days && periods.lasts == m_lasts)
         return;
-    m_days = days;
+    m_unit = periods.unit;
+    m_days = periods.firsts;
+    m_lasts = periods.lasts;
     m_daySpacing = -1;
     m_fullNames.clear();
-    for (const QDate& day : days)
-        m_fullNames.insert(day.toString(QStringLiteral("dd-MMM")), gridDateText(day));
+    if (m_unit == SalesPeriods::Unit::Day)
+        for (const QDate& day : std::as_const(m_days))
+            m_fullNames.insert(day.toString(QStringLiteral("dd-MMM")), gridDateText(day));
 }
 
 // Labels the day axis in place: its label items stay, only their texts change (two passes of renaming, so
@@ -322,18 +420,20 @@ void PerformanceChart::labelDays(const QList<DayLabel>& labels) {
         m_dayAxis->replaceLabel(QChar(1) + QString::number(i), texts.at(i));
 }
 
-void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSeries& current,
-                                const PerformanceSeries& previous, bool hasSales) {
-    const Kind kind = days.size() <= longestBarRange ? Kind::DayBars : Kind::DayLines;
+void PerformanceChart::showPeriods(const SalesPeriods& periods, bool hasSales) {
+    const Kind kind = periods.unit == SalesPeriods::Unit::Day ? Kind::DayBars : Kind::PeriodLines;
     if (m_kind != kind)
         buildDays(kind);
-    setDays(days);
+    setPeriods(periods);
+    const PerformanceSeries& current = periods.current;
+    const PerformanceSeries& previous = periods.previous;
     const QList<const PerformanceSeries*> parts{&current, &previous};
     if (kind == Kind::DayBars) {
         for (int s = 0; s < 2; ++s)
             setValues(m_bars->barSets().at(s), *parts.at(s), false);
     } else {
         for (int s = 0; s < 2; ++s) {
+            // All points at once: the series draws them in one pass.
             QList<QPointF> points;
             points.reserve(parts.at(s)->size());
             for (qsizetype i = 0; i < parts.at(s)->size(); ++i)
@@ -343,7 +443,7 @@ void PerformanceChart::showDays(const QList<QDate>& days, const PerformanceSerie
         }
     }
     // The ranges last, after the points: they are the chart's, not what the points would make of them.
-    m_dayAxis->setRange(-0.5, std::max<double>(0.5, double(days.size()) - 0.5));
+    m_dayAxis->setRange(-0.5, std::max<double>(0.5, double(m_days.size()) - 0.5));
     fitFigureAxis(m_values, parts, Figures::Amounts);
     m_points = {current, previous};
     m_suffixes = {QString(), QStringLiteral(" (previous period)")};
@@ -382,6 +482,22 @@ void PerformanceChart::buildBars(Qt::Orientation orientation, const QStringList&
     m_bars->attachAxis(categories);
     m_bars->attachAxis(m_values);
     c->legend()->hide();
+    if (horizontal) {
+        // The names beside bars across are drawn here, as tall as their text: the axis gives each of its
+        // labels a line and a half, and hides every other one where the chart is short.
+        categories->setLabelsVisible(false);
+        const QFontMetrics metrics(categories->labelsFont());
+        int widest = 0;
+        for (const QString& name : names) {
+            auto* item = new QGraphicsSimpleTextItem(name, c);
+            item->setFont(categories->labelsFont());
+            item->setBrush(palette::text());
+            m_nameItems.append(item);
+            widest = std::max(widest, metrics.horizontalAdvance(name));
+        }
+        c->setMargins(chartMargins + QMargins(widest + namePadding, 0, 0, 0));
+        placeNames();
+    }
     m_labelAxis = horizontal ? categories : nullptr; // side by side, weekdays and short names fit
 }
 
@@ -407,7 +523,7 @@ void PerformanceChart::showBars(const PerformanceSeries& points, Qt::Orientation
     if (set->borderColor() != colour.darker(130))
         set->setBorderColor(colour.darker(130));
     setValues(set, points, horizontal);
-    fitFigureAxis(m_values, {&points}, figures);
+    fitFigureAxis(m_values, {&points}, figures, horizontal ? chart()->plotArea().width() : 0);
     m_points = {points};
     m_suffixes = {QString()};
     m_bottomUp = horizontal;
@@ -439,24 +555,26 @@ void PerformanceChart::fitLabels() {
         return;
     }
     const QFontMetrics metrics(m_labelAxis->labelsFont());
-    // A label takes its line's height across when upright, and the same down the side for bars across.
+    // A day label takes its line's height across when upright.
     const int step = metrics.height() + labelGap;
     QSize wanted;
     if (m_labelAxis == m_dayAxis) {
-        // The days share the view's width (what the axes and margins take is the same at any width): each
-        // day labelled while they fit side by side, then upright, then every second or third day, weekly,
-        // monthly; the chart never scrolls sideways.
+        // The periods share the view's width (what the axes and margins take is the same at any width):
+        // each labelled while they fit side by side, then upright, then every second or third day, weekly,
+        // monthly (or fewer weeks, months, years); the chart never scrolls sideways.
         const qsizetype count = m_days.size();
-        const double perDay = (width() - m_around.width()) / double(std::max<qsizetype>(1, count));
+        const double perPeriod = (width() - m_around.width()) / double(std::max<qsizetype>(1, count));
+        const SalesPeriods periods{m_unit, m_days, m_lasts, {}, {}};
+        const int spacings = periodLabelSpacings(m_unit);
         int spacing = 0;
         int angle = 0;
         QList<DayLabel> labels;
-        for (; spacing < dayLabelSpacings(); ++spacing) {
-            labels = dayLabels(m_days, spacing);
+        for (; spacing < spacings; ++spacing) {
+            labels = periodLabels(periods, spacing);
             int widest = 0;
             for (const DayLabel& label : std::as_const(labels))
                 widest = std::max(widest, metrics.horizontalAdvance(label.text));
-            const double room = perDay * daysBetweenLabels(spacing);
+            const double room = perPeriod * periodsBetweenLabels(m_unit, spacing);
             if (room >= widest + labelGap + 4)
                 break;
             if (room >= step) {
@@ -464,8 +582,8 @@ void PerformanceChart::fitLabels() {
                 break;
             }
         }
-        if (spacing == dayLabelSpacings()) {
-            spacing = dayLabelSpacings() - 1;
+        if (spacing == spacings) {
+            spacing = spacings - 1;
             angle = -90;
         }
         if (m_daySpacing != spacing || m_dayAxis->categoriesLabels().size() != labels.size()) {
@@ -476,8 +594,11 @@ void PerformanceChart::fitLabels() {
             m_dayAxis->setLabelsAngle(angle);
     } else {
         auto* axis = static_cast<QBarCategoryAxis*>(m_labelAxis);
+        if (!m_points.isEmpty())
+            fitFigureAxis(m_values, {&m_points.first()}, m_figures, chart()->plotArea().width());
         const double around = m_around.height();
-        wanted.setHeight(int(std::ceil(around + double(axis->count()) * step)));
+        const int nameStep = metrics.height() + nameGap;
+        wanted.setHeight(int(std::ceil(around + double(axis->count()) * nameStep)));
     }
     m_wanted = QSize(wanted.width() > width() ? wanted.width() : 0,
                      wanted.height() > height() ? wanted.height() : 0);
@@ -504,8 +625,12 @@ bool PerformanceChart::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         for (QGraphicsItem* item : items(help->pos())) {
-            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            const QString whole = text ? fullNameOf(text->toPlainText()) : QString();
+            QString label;
+            if (const auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                label = text->toPlainText();
+            else if (const auto* name = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                label = name->text();
+            const QString whole = fullNameOf(label);
             if (!whole.isEmpty()) {
                 QToolTip::showText(help->globalPos(), whole, this);
                 return true;
@@ -540,6 +665,19 @@ void PerformanceChart::showTip(int series, int index) {
 void PerformanceChart::setNoSales(bool on) {
     m_noSales->setVisible(on);
     placeNoSales();
+}
+
+// Each name right-aligned beside the middle of its bar, the first at the bottom as the axis counts.
+void PerformanceChart::placeNames() {
+    const QRectF plot = chart()->plotArea();
+    const qsizetype count = m_nameItems.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        QGraphicsSimpleTextItem* item = m_nameItems.at(k);
+        const QRectF box = item->boundingRect();
+        const double middle = plot.bottom() - (double(k) + 0.5) * plot.height() / double(count);
+        item->setPos(std::round(plot.left() - namePadding - box.width()),
+                     std::round(middle - box.height() / 2));
+    }
 }
 
 void PerformanceChart::placeNoSales() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SalesPeriods.h"
 #include "views/StorePerformanceView.h"
 
 #include <QChartView>
@@ -16,7 +17,8 @@ class QValueAxis;
 
 namespace orvane {
 
-// A label of the day axis: the day's place in the range, its text and what its tooltip says.
+// A label of the axis of days (or weeks, months, years): the period's place in the range, its text and what
+// its tooltip says.
 struct DayLabel {
     int index;
     QString text;
@@ -25,6 +27,10 @@ struct DayLabel {
 // The labels of a range of days at a spacing from 0 (every day) to dayLabelSpacings() - 1 (yearly).
 QList<DayLabel> dayLabels(const QList<QDate>& days, int spacing);
 int dayLabelSpacings();
+// The labels of a range's periods at a spacing from 0 (every period) to periodLabelSpacings() - 1: days as
+// dayLabels, weeks by their first day ("dd-MMM"), months "MMM-yy", years "yyyy".
+QList<DayLabel> periodLabels(const SalesPeriods& periods, int spacing);
+int periodLabelSpacings(SalesPeriods::Unit unit);
 
 // One chart of the Store Performance panel on Qt Charts: figures as the view wrote them on the axes and in
 // the tooltips, "No sales in this period" across an empty plot (the axes stay). Showing new figures keeps
@@ -37,12 +43,12 @@ public:
 
     explicit PerformanceChart(const QString& title, QWidget* parent = nullptr);
 
-    // The range's amount per day beside the previous period's: bars up to 62 days, lines beyond; the days
-    // labelled "dd-MMM" (turned upright when they do not fit side by side), every one while they fit, else
-    // every second or third, weekly or monthly ("MMM-yy"), never a sideways scroll; tooltips
-    // "dd-MM-yyyy: 0.00".
-    void showDays(const QList<QDate>& days, const PerformanceSeries& current,
-                  const PerformanceSeries& previous, bool hasSales);
+    // The range's amount per day (up to 62 days, as bars) or per week, month or year (longer ranges, as
+    // lines) beside the previous period's: the days labelled "dd-MMM" (turned upright when they do not fit
+    // side by side), every one while they fit, else every second or third, weekly or monthly ("MMM-yy");
+    // weeks, months and years likewise, never a sideways scroll. Tooltips "dd-MM-yyyy: 0.00", or
+    // "dd-MM-yyyy to dd-MM-yyyy: 0.00" for a period of several days.
+    void showPeriods(const SalesPeriods& periods, bool hasSales);
     // One bar per point, the first at the top (horizontal) or at the left (vertical); every bar named, a
     // long name cut short with the whole name in the tooltip of its bar and of its label.
     void showBars(const PerformanceSeries& points, Qt::Orientation orientation, const QColor& colour,
@@ -52,7 +58,7 @@ public:
     // The tooltip of a bar or point, as hovering it shows.
     QString toolTipOf(int series, int index) const;
 
-    static constexpr int longestBarRange = 62;
+    static constexpr int longestBarRange = SalesPeriods::mostPoints;
 
     // The size the chart needs so that no label of its category axis is dropped: larger than the view,
     // the chart scrolls to it. Empty while the view holds every label.
@@ -65,15 +71,16 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    enum class Kind { None, DayBars, DayLines, Bars };
+    enum class Kind { None, DayBars, PeriodLines, Bars };
 
     void clearChart();
     void buildDays(Kind kind);
-    void setDays(const QList<QDate>& days);
+    void setPeriods(const SalesPeriods& periods);
     void labelDays(const QList<DayLabel>& labels);
     void buildBars(Qt::Orientation orientation, const QStringList& names);
     void setNoSales(bool on);
     void placeNoSales();
+    void placeNames();
     void showTip(int series, int index);
     // Turns the day labels upright, or labels fewer days, when they do not fit side by side; heightens
     // the chart of horizontal bars past its view when their names would overlap.
@@ -88,9 +95,11 @@ private:
     QCategoryAxis* m_dayAxis = nullptr;
     QAbstractBarSeries* m_bars = nullptr;
     QList<QLineSeries*> m_lines; // this period, then the previous one
-    QList<QDate> m_days;         // the days the day axis is labelled with
-    QStringList m_names;         // the names the bars are labelled with
-    int m_daySpacing = -1;       // the spacing the day axis is labelled at (dayLabels)
+    SalesPeriods::Unit m_unit = SalesPeriods::Unit::Day;
+    QList<QDate> m_days;   // the first day of each period the axis is labelled with
+    QList<QDate> m_lasts;  // and its last day
+    QStringList m_names;   // the names the bars are labelled with
+    int m_daySpacing = -1; // the spacing the day axis is labelled at (periodLabels)
     // The tooltips are made from the points when asked for, not one text per point at every recompute.
     QList<PerformanceSeries> m_points; // per series
     QStringList m_suffixes;            // per series, after the day
@@ -99,7 +108,8 @@ private:
     bool m_fitting = false;
     QSize m_wanted;
     QSizeF m_around; // what the axes, title and legend take of the chart, as last laid out
-    QHash<QString, QString> m_fullNames; // label on the axis -> whole name
+    QHash<QString, QString> m_fullNames;         // label on the axis -> whole name
+    QList<QGraphicsSimpleTextItem*> m_nameItems; // the names beside bars across, in the axis' order
 };
 
 } // namespace orvane

@@ -35,7 +35,8 @@ PerformanceCharts::PerformanceCharts(QWidget* parent) : QWidget(parent) {
 }
 
 void PerformanceCharts::show(const StorePerformance& p) {
-    PerformanceChart* days = m_dayCharts[p.days.size() <= PerformanceChart::longestBarRange ? 0 : 1];
+    const SalesPeriods periods = salesPeriods(p);
+    PerformanceChart* days = m_dayCharts[periods.unit == SalesPeriods::Unit::Day ? 0 : 1];
     if (m_charts[SalesPerDay] != days) {
         // In the place of the other at once, so that its labels are fitted to the width it is shown at.
         days->setGeometry(m_charts[SalesPerDay]->geometry());
@@ -43,7 +44,11 @@ void PerformanceCharts::show(const StorePerformance& p) {
         m_charts[SalesPerDay]->setVisible(false);
         m_charts[SalesPerDay] = days;
     }
-    days->showDays(p.days, p.salesPerDay, p.previousSalesPerDay, p.hasSales);
+    // The title says what a point stands for: a week's sales are not read as a day's.
+    static const QStringList titles{QStringLiteral("Sales per day"), QStringLiteral("Sales per week"),
+                                    QStringLiteral("Sales per month"), QStringLiteral("Sales per year")};
+    days->chart()->setTitle(titles.at(int(periods.unit)));
+    days->showPeriods(periods, p.hasSales);
     m_charts[SalesByGroup]->showBars(p.salesByGroup, Qt::Horizontal, palette::blue(),
                                      PerformanceChart::Figures::Amounts, p.hasSales);
     m_charts[TopItems]->showBars(p.topItems, Qt::Horizontal, palette::orange(),

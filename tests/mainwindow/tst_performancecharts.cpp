@@ -1,5 +1,7 @@
+#include "ChartLabels.h"
 #include "mainwindow/PerformanceChart.h"
 #include "mainwindow/PerformanceCharts.h"
+#include "mainwindow/SalesPeriods.h"
 #include "platform/base/ValueText.h"
 #include "platform/widgets/AtomicFile.h"
 #include "platform/widgets/MessageBox.h"
@@ -11,6 +13,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QHelpEvent>
 #include <QHorizontalBarSeries>
@@ -25,6 +28,9 @@
 #include <cerrno>
 
 using namespace orvane;
+using orvane::test::textOf;
+
+Q_DECLARE_METATYPE(SalesPeriods::Unit)
 
 namespace {
 
@@ -69,6 +75,11 @@ StorePerformance sample(int days, bool hasSales = true, QDate from = QDate(2021,
     return p;
 }
 
+// An amount text in cents, read digit by digit.
+qint64 cents(const QString& amount) {
+    return QString(amount).remove(u'.').toLongLong();
+}
+
 QList<double> values(const QBarSet* set) {
     QList<double> out;
     for (int i = 0; i < set->count(); ++i)
@@ -99,11 +110,10 @@ QStringList labelProblems(PerformanceChart* chart, const QStringList& labels, Qt
     QStringList problems;
     QList<QRectF> drawn;
     for (const QString& label : labels) {
-        const QGraphicsTextItem* found = nullptr;
+        const QGraphicsItem* found = nullptr;
         for (QGraphicsItem* item : chart->scene()->items()) {
-            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (text && text->isVisible() && text->toPlainText() == label)
-                found = text;
+            if (item->isVisible() && textOf(item) == label)
+                found = item;
         }
         if (!found) {
             problems << s(u"\"%1\" not drawn").arg(label);
@@ -239,9 +249,9 @@ private slots:
         QTest::newRow("a month, wide window") << 31 << QSize(1700, 800) << true << true << s(u"30-Jan");
         QTest::newRow("a month, small window") << 31 << QSize(800, 600) << false << true << s(u"30-Jan");
         QTest::newRow("a quarter (lines), by week")
-            << 92 << QSize(1000, 700) << false << true << s(u"01-Feb");
+            << 92 << QSize(1000, 700) << false << true << s(u"30-Jan");
         QTest::newRow("two years (lines), by month")
-            << 730 << QSize(1000, 700) << false << true << s(u"Mar-21");
+            << 730 << QSize(1000, 700) << false << true << s(u"Jan-21");
     }
     // The days are labelled, whole and clear of each other, every day while they fit and fewer (every
     // second or third day, weekly, monthly) as the range grows; the chart never scrolls sideways.
@@ -299,10 +309,9 @@ private slots:
         const QStringList problems = labelProblems(chart, names, Qt::Vertical);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(s(u"; "))));
         for (QGraphicsItem* item : chart->scene()->items()) {
-            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (!text || text->toPlainText() != shortName)
+            if (!item->isVisible() || textOf(item) != shortName)
                 continue;
-            const QPoint at = chart->mapFromScene(text->sceneBoundingRect().center());
+            const QPoint at = chart->mapFromScene(item->sceneBoundingRect().center());
             QHelpEvent help(QEvent::ToolTip, at, chart->viewport()->mapToGlobal(at));
             QApplication::sendEvent(chart->viewport(), &help);
             QCOMPARE(QToolTip::text(), longName);
@@ -347,9 +356,85 @@ private slots:
         }
     }
 
-    void daysPastTwoMonths_lines() {
+    void salesPeriods_dayByDayOrSummedToTheCent_data() {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<SalesPeriods::Unit>("unit");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("firstDays"); // what the first point's tooltip names
+        QTest::newRow("62 days, day by day") << 62 << SalesPeriods::Unit::Day << 62 << s(u"30-01-2021");
+        QTest::newRow("63 days, by week")
+            << 63 << SalesPeriods::Unit::Week << 10 << s(u"30-01-2021 to 31-01-2021");
+        QTest::newRow("a year, by week")
+            << 365 << SalesPeriods::Unit::Week << 53 << s(u"30-01-2021 to 31-01-2021");
+        QTest::newRow("two years, by month")
+            << 730 << SalesPeriods::Unit::Month << 25 << s(u"30-01-2021 to 31-01-2021");
+        QTest::newRow("ten years, by year")
+            << 3653 << SalesPeriods::Unit::Year << 11 << s(u"30-01-2021 to 31-12-2021");
+    }
+    // Up to 62 days the chart shows each day; past that it sums them by week (Monday to Sunday), month or
+    // year, the finest that gives at most 62 points, and a period's sales are its days' sales added to the
+    // cent, the previous period's over the days at the same places.
+    void salesPeriods_dayByDayOrSummedToTheCent() {
+        QFETCH(int, days);
+        QFETCH(SalesPeriods::Unit, unit);
+        QFETCH(int, points);
+        QFETCH(QString, firstDays);
+        StorePerformance p = sample(days);
+        // Cents that a sum of doubles would not keep.
+        for (qsizetype i = 0; i < p.days.size(); i += 3)
+            p.salesPerDay[i] = amount(p.salesPerDay.at(i).label, 0.1 + 0.01 * double(i % 10));
+        const SalesPeriods periods = salesPeriods(p);
+        QCOMPARE(periods.unit, unit);
+        QCOMPARE(periods.current.size(), points);
+        QCOMPARE(periods.previous.size(), points);
+        QCOMPARE(periods.firsts.size(), points);
+        QCOMPARE(periods.lasts.size(), points);
+        QCOMPARE(periods.current.first().label, firstDays);
+        qsizetype d = 0;
+        for (qsizetype k = 0; k < points; ++k) {
+            const QDate first = periods.firsts.at(k);
+            const QDate last = periods.lasts.at(k);
+            QCOMPARE(first, p.days.at(d));
+            if (k > 0 && unit == SalesPeriods::Unit::Week)
+                QCOMPARE(first.dayOfWeek(), 1);
+            if (k > 0 && unit >= SalesPeriods::Unit::Month)
+                QCOMPARE(first.day(), 1);
+            if (k > 0 && unit == SalesPeriods::Unit::Year)
+                QCOMPARE(first.month(), 1);
+            qint64 current = 0;
+            qint64 previous = 0;
+            const qsizetype start = d;
+            for (; d < p.days.size() && p.days.at(d) <= last; ++d) {
+                current += cents(p.salesPerDay.at(d).text);
+                previous += cents(p.previousSalesPerDay.at(d).text);
+            }
+            QCOMPARE(p.days.at(d - 1), last);
+            QCOMPARE(cents(periods.current.at(k).text), current);
+            QCOMPARE(cents(periods.previous.at(k).text), previous);
+            QCOMPARE(periods.current.at(k).value, textToNumber(periods.current.at(k).text));
+            const QDate previousFirst = p.previousFrom.addDays(start);
+            const QDate previousLast = p.previousFrom.addDays(d - 1);
+            QCOMPARE(periods.previous.at(k).label,
+                     previousFirst == previousLast
+                         ? gridDateText(previousFirst)
+                         : gridDateText(previousFirst) + s(u" to ") + gridDateText(previousLast));
+        }
+        QCOMPARE(d, p.days.size());
+    }
+
+    // Past two months the chart draws the weeks (or months, years) as lines, one point each.
+    void daysPastTwoMonths_linesOfWeeksOrMonths_data() {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("63 days") << PerformanceChart::longestBarRange + 1 << s(u"Sales per week");
+        QTest::newRow("two years") << 730 << s(u"Sales per month");
+    }
+    void daysPastTwoMonths_linesOfWeeksOrMonths() {
+        QFETCH(int, days);
+        QFETCH(QString, title);
         PerformanceCharts charts;
-        const StorePerformance p = sample(PerformanceChart::longestBarRange + 1);
+        const StorePerformance p = sample(days);
+        const SalesPeriods periods = salesPeriods(p);
         charts.show(p);
         const QList<QAbstractSeries*> series =
             charts.chart(PerformanceCharts::SalesPerDay)->chart()->series();
@@ -358,7 +443,8 @@ private slots:
             auto* line = qobject_cast<QLineSeries*>(one);
             QVERIFY(line);
             const PerformanceSeries& expected =
-                line->name() == s(u"This period") ? p.salesPerDay : p.previousSalesPerDay;
+                line->name() == s(u"This period") ? periods.current : periods.previous;
+            QVERIFY(expected.size() <= SalesPeriods::mostPoints);
             QCOMPARE(line->count(), int(expected.size()));
             for (int i = 0; i < line->count(); ++i)
                 QCOMPARE(line->at(i).y(), expected.at(i).value);
@@ -366,6 +452,12 @@ private slots:
         const QList<QLegendMarker*> markers =
             charts.chart(PerformanceCharts::SalesPerDay)->chart()->legend()->markers();
         QCOMPARE(markers.size(), 2);
+        QCOMPARE(charts.chart(PerformanceCharts::SalesPerDay)->toolTipOf(0, 1),
+                 periods.current.at(1).label + s(u": ") + periods.current.at(1).text);
+        QCOMPARE(charts.chart(PerformanceCharts::SalesPerDay)->chart()->title(), title);
+        charts.show(sample(days - 40));
+        QCOMPARE(charts.chart(PerformanceCharts::SalesPerDay)->chart()->title(),
+                 days - 40 <= PerformanceChart::longestBarRange ? s(u"Sales per day") : title);
     }
 
     void groupsAndItems_horizontalBarsLargestOnTop() {
@@ -454,7 +546,7 @@ private slots:
         QCOMPARE(axis->categoriesLabels(), freshAxis->categoriesLabels());
         for (const QString& label : axis->categoriesLabels())
             QCOMPARE(axis->endValue(label), freshAxis->endValue(label));
-        QCOMPARE(axis->max(), double(days) - 0.5);
+        QCOMPARE(axis->max(), double(salesPeriods(next).firsts.size()) - 0.5);
     }
 
     void noSales_axesStayAndEveryChartSaysSo() {

@@ -11,6 +11,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Twips.h"
 #include "startup/Settings.h"
+#include "views/DateWiseSalesView.h"
 
 #include <QBarSet>
 #include <QHorizontalBarSeries>
@@ -58,18 +59,34 @@ QBarSet* firstSet(PerformanceChart* chart, int set = 0) {
     return series ? series->barSets().value(set) : nullptr;
 }
 
-// Each chart of the panel shows exactly the view's figures for the same range.
-void compareCharts(StorePerformancePanel& panel, const StorePerformance& expected) {
+// An amount text in cents, read digit by digit.
+qint64 cents(const QString& amount) {
+    return QString(amount).remove(u'.').toLongLong();
+}
+
+// Each chart of the panel shows exactly the view's figures for the same range; a week's or a month's
+// sales are what Date Wise Sales adds up for its days.
+void compareCharts(StorePerformancePanel& panel, const StorePerformance& expected, Database& db) {
     PerformanceCharts& charts = *panel.charts();
     PerformanceChart* days = charts.chart(PerformanceCharts::SalesPerDay);
     if (expected.days.size() <= PerformanceChart::longestBarRange) {
         QCOMPARE(values(firstSet(days, 0)), values(expected.salesPerDay));
         QCOMPARE(values(firstSet(days, 1)), values(expected.previousSalesPerDay));
     } else {
+        const SalesPeriods periods = salesPeriods(expected);
+        QVERIFY(periods.unit != SalesPeriods::Unit::Day);
+        QVERIFY(periods.current.size() <= SalesPeriods::mostPoints);
+        for (qsizetype k = 0; k < periods.current.size(); ++k) {
+            qint64 sum = 0;
+            for (const QStringList& row :
+                 DateWiseSalesView(db).rows(periods.firsts.at(k), periods.lasts.at(k)))
+                sum += cents(row.at(3));
+            QCOMPARE(cents(periods.current.at(k).text), sum);
+        }
         for (QAbstractSeries* one : days->chart()->series()) {
             auto* line = qobject_cast<QLineSeries*>(one);
             const PerformanceSeries& points =
-                line->name() == s(u"This period") ? expected.salesPerDay : expected.previousSalesPerDay;
+                line->name() == s(u"This period") ? periods.current : periods.previous;
             QList<double> ys;
             for (const QPointF& p : line->points())
                 ys.append(p.y());
@@ -157,10 +174,12 @@ private slots:
             if (QFrame* other = window->panelOf(i); other && other != panel)
                 QVERIFY2(!other->isVisible(), qPrintable(other->objectName()));
         // Behind the side bar and the date bar, as fra1 is.
-        QVERIFY(window->canvas()->children().indexOf(panel) < window->canvas()->children().indexOf(window->Frame3));
+        QVERIFY(window->canvas()->children().indexOf(panel) <
+                window->canvas()->children().indexOf(window->Frame3));
         // Today is 14-05-2026 in both pickers.
         compareCharts(*storePerformance(*window),
-                      StorePerformanceView(m.store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)));
+                      StorePerformanceView(m.store->db()).compute(day(2026, 5, 14), day(2026, 5, 14)),
+                      m.store->db());
         QVERIFY(MessageBox::takeRecorded().isEmpty());
     }
 
@@ -169,7 +188,8 @@ private slots:
         QTest::addColumn<QDate>("to");
         QTest::newRow("two weeks, bars") << day(2026, 5, 1) << day(2026, 5, 14);
         QTest::newRow("across a month end") << day(2026, 4, 25) << day(2026, 5, 3);
-        QTest::newRow("four months, lines") << day(2026, 2, 1) << day(2026, 5, 31);
+        QTest::newRow("four months, by week") << day(2026, 2, 1) << day(2026, 5, 31);
+        QTest::newRow("two years, by month") << day(2024, 6, 1) << day(2026, 5, 31);
         QTest::newRow("no sales") << day(2026, 6, 1) << day(2026, 6, 7);
     }
     void ok_recomputesForTheDateBarsRange() {
@@ -183,7 +203,7 @@ private slots:
         QTest::mouseClick(window->cmdOK, Qt::LeftButton);
         QCOMPARE(m.ran, QStringList{s(u"GetLoadPerformance")});
         const StorePerformance expected = StorePerformanceView(m.store->db()).compute(from, to);
-        compareCharts(*storePerformance(*window), expected);
+        compareCharts(*storePerformance(*window), expected, m.store->db());
         for (int c = 0; c < 4; ++c)
             QCOMPARE(storePerformance(*window)->charts()->chart(PerformanceCharts::Chart(c))->showsNoSales(),
                      !expected.hasSales);

@@ -1,5 +1,7 @@
 #include "../views/OrderLines.h"
+#include "ChartLabels.h"
 #include "SignedInWindow.h"
+#include "StandInService.h"
 #include "download/OrdersDownloadedAt.h"
 #include "mainwindow/GridFill.h"
 #include "mainwindow/PerformanceChart.h"
@@ -9,6 +11,7 @@
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/LynxGrid.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -27,6 +30,13 @@ QString withoutAccessKey(QString text) {
     text.remove(u'&');
     text.replace(u'\x01', u'&');
     return text;
+}
+
+// Lets the panel lay itself out: the charts fit their labels once their layout has settled.
+void settle() {
+    QTest::qWait(5);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
 }
 
 // A widget is shown when it and every parent up to the window are visible, in view or a scroll away.
@@ -199,15 +209,62 @@ QList<test::OrderLine> busyMonth() {
     return lines;
 }
 
+// The stores the window is looked at with: a month of large figures and long names (12 groups, a long
+// status), and the stand-in's generated store of 40,000 order lines over sixty days.
+enum class Store { BusyMonth, Large };
+
+QString storeName(Store store) {
+    return store == Store::BusyMonth ? u"a busy month"_s : u"the 40,000-line store"_s;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Store)
 
 class TestWindowSizes : public QObject {
     Q_OBJECT
 
     test::MainWindowFixture m;
+    // The 40,000-line store as the panel's Refresh downloaded it from the stand-in, once for this program;
+    // a test that uses it opens a copy of the file.
+    std::unique_ptr<test::TestDatabase> m_large;
+
+    // The test's file holds the store.
+    void fill(Store store) {
+        if (store == Store::Large) {
+            m.store = std::make_unique<test::TestDatabase>(m_large->path());
+            return;
+        }
+        test::addLines(m.store->db(), busyMonth());
+        OrdersDownloadedAt::record(m.store->db(), QDateTime(QDate(2026, 5, 2), QTime(9, 41)));
+    }
+
+    // Signs in to a stand-in serving 40,000 order lines over the sixty days up to the tests' today, and
+    // downloads them with My Orders' Refresh, over HTTPS as an owner does.
+    void downloadLargeStore() {
+        test::StandInService service(QString(),
+                                     {u"--order-lines"_s, u"40000"_s, u"--today"_s, u"2026-05-14"_s});
+        m.settings = service.settings();
+        m.newStore();
+        {
+            auto window = m.openWindow();
+            QTest::mouseClick(window->cmdSideBar[1], Qt::LeftButton);
+            QTest::mouseClick(window->cmdRefresh, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(window->lblDownloaded->text(), u"Orders downloaded 14-05-2026 14:05"_s,
+                                      240000);
+            const QList<MessageBox::Shown> shown = MessageBox::takeRecorded();
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.isEmpty() ? QString() : shown.first().text));
+        }
+        QCOMPARE(m.store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_s).value(0).toInt(), 40000);
+        m_large = std::move(m.store);
+        m.settings = Settings();
+    }
 
 private slots:
-    void initTestCase() { m.start(); }
+    void initTestCase() {
+        m.start();
+        downloadLargeStore();
+    }
     void init() { m.newStore(); }
     void cleanup() { m.endStore(); }
 
@@ -250,26 +307,35 @@ private slots:
     }
 
     void maximisedWindow_showsEverythingWithoutScrollBar_data() {
+        QTest::addColumn<Store>("store");
         QTest::addColumn<QSize>("area"); // the maximised window's, in device pixels
         QTest::addColumn<double>("scale");
-        // Whether the charts show all their labels without scrolling inside them: on a 680 pixels high
-        // area the group and item charts fall a few pixels short of it and scroll.
-        QTest::addColumn<bool>("chartsWhole");
-        QTest::newRow("1280x720 with a desktop bar") << QSize(1280, 680) << 1.0 << false;
-        QTest::newRow("1366x768 with a desktop bar") << QSize(1366, 713) << 1.0 << true;
-        QTest::newRow("1366x768") << QSize(1366, 768) << 1.0 << true;
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << 1.0 << true;
-        QTest::newRow("1920x1080 at 1.5 with a desktop bar") << QSize(1920, 1020) << 1.5 << false;
+        // Whether the window fits the area; below its least size (1920x1080 at scale 2 leaves it 960x510)
+        // it scrolls to everything instead.
+        QTest::addColumn<bool>("fits");
+        for (const Store store : {Store::BusyMonth, Store::Large}) {
+            const auto row = [store](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(storeName(store) + u", "_s + QString::fromLatin1(name)))
+                       << store;
+            };
+            row("1280x720 with a desktop bar") << QSize(1280, 680) << 1.0 << true;
+            row("1366x768 with a desktop bar") << QSize(1366, 713) << 1.0 << true;
+            row("1366x768") << QSize(1366, 768) << 1.0 << true;
+            row("1920x1080") << QSize(1920, 1080) << 1.0 << true;
+            row("1920x1080 at 1.5 with a desktop bar") << QSize(1920, 1020) << 1.5 << true;
+            row("1920x1080 at 2 with a desktop bar") << QSize(1920, 1020) << 2.0 << false;
+        }
     }
     // On the screens owners have, a maximised window shows every panel whole without a scroll bar, over a
-    // month of large figures and an old download's long header line: nothing outside the window, every
-    // control inside its panel, no text cut.
+    // month of each store and a download's header line: nothing outside the window, every control inside
+    // its panel, no text cut, every chart's labels shown without scrolling inside it. Where the screen is
+    // smaller than the window's least size, the window scrolls and every control stays within reach.
     void maximisedWindow_showsEverythingWithoutScrollBar() {
+        QFETCH(Store, store);
         QFETCH(QSize, area);
         QFETCH(double, scale);
-        QFETCH(bool, chartsWhole);
-        test::addLines(m.store->db(), busyMonth());
-        OrdersDownloadedAt::record(m.store->db(), QDateTime(QDate(2026, 5, 2), QTime(9, 41)));
+        QFETCH(bool, fits);
+        fill(store);
         auto window = m.openWindow();
         if (!qFuzzyCompare(window->devicePixelRatioF(), scale))
             QSKIP("a run at another scale factor");
@@ -278,23 +344,30 @@ private slots:
         QTest::qWait(20);
         for (int entry = 0; entry < 13; ++entry) {
             QTest::mouseClick(window->cmdSideBar[entry], Qt::LeftButton);
-            QTest::qWait(5);
+            settle();
             const QString where = u"entry %1: "_s.arg(entry);
-            QVERIFY2(window->scrollArea()->horizontalScrollBar()->maximum() == 0, qPrintable(where));
-            QVERIFY2(window->scrollArea()->verticalScrollBar()->maximum() == 0, qPrintable(where));
-            const QStringList outside = outsideWindow(*window);
+            QVERIFY2((window->scrollArea()->horizontalScrollBar()->maximum() == 0) == fits,
+                     qPrintable(where));
+            QVERIFY2((window->scrollArea()->verticalScrollBar()->maximum() == 0) == fits, qPrintable(where));
+            const QStringList outside = fits ? outsideWindow(*window) : unreachable(*window);
             QVERIFY2(outside.isEmpty(), qPrintable(where + outside.join(u"; "_s)));
             const QStringList loose = outsidePanel(*window->panelOf(entry));
             QVERIFY2(loose.isEmpty(), qPrintable(where + loose.join(u"; "_s)));
             int checked = 0;
             const QStringList cut = cutTexts(*window, checked);
             QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(u"; "_s)));
-            // A chart shows every label without scrolling.
-            for (const PerformanceChart* chart : window->panelOf(entry)->findChildren<PerformanceChart*>())
-                QVERIFY2(!chartsWhole || !isShown(chart) ||
-                             (chart->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
-                              chart->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn),
-                         qPrintable(where + chart->chart()->title()));
+            // A chart shows every label whole and clear of the others, without scrolling; in a window
+            // below its least size a chart of ten names may scroll down to them.
+            for (const PerformanceChart* chart : window->panelOf(entry)->findChildren<PerformanceChart*>()) {
+                if (!isShown(chart))
+                    continue;
+                const QString which = where + chart->chart()->title() + u": "_s;
+                QVERIFY2(chart->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn, qPrintable(which));
+                QVERIFY2(!fits || chart->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn,
+                         qPrintable(which));
+                const QStringList labels = test::chartLabelProblems(*chart, !fits);
+                QVERIFY2(labels.isEmpty(), qPrintable(which + labels.join(u"; "_s)));
+            }
         }
     }
 
@@ -331,15 +404,20 @@ private slots:
     }
 
     void figuresAndTotals_wholeInEveryGrid_data() {
+        QTest::addColumn<Store>("store");
         QTest::addColumn<QSize>("screen");
-        for (const QSize size : {QSize(1280, 680), QSize(1366, 768), QSize(1920, 1080)})
-            QTest::newRow(qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height()))) << size;
+        for (const Store store : {Store::BusyMonth, Store::Large})
+            for (const QSize size : {QSize(1280, 680), QSize(1366, 768), QSize(1920, 1080)})
+                QTest::newRow(
+                    qPrintable(u"%1, %2x%3"_s.arg(storeName(store)).arg(size.width()).arg(size.height())))
+                    << store << size;
     }
-    // At each screen size, over a month of large figures: every figure, date and totals cell of every list
+    // At each screen size, over a month of each store: every figure, date and totals cell of every list
     // is whole (text columns give way, or the list scrolls sideways).
     void figuresAndTotals_wholeInEveryGrid() {
+        QFETCH(Store, store);
         QFETCH(QSize, screen);
-        test::addLines(m.store->db(), busyMonth());
+        fill(store);
         auto window = m.openWindow();
         const qreal scale = window->devicePixelRatioF();
         window->resize(QSize(int(screen.width() / scale), int(screen.height() / scale)));

@@ -16,6 +16,8 @@ inline QString testDbPassword() {
 class TestDatabase {
 public:
     TestDatabase();
+    // A copy of another test's file (committed, so the file alone holds it), opened with the same password.
+    explicit TestDatabase(const QString& copyOf);
 
     Database& db() { return *m_db; }
     QString folder() const { return m_dir.path(); }
