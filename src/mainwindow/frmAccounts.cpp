@@ -3,6 +3,7 @@
 #include "Colours.h"
 #include "DamagedFileOffer.h"
 #include "download/OrdersDownloadedAt.h"
+#include "mainwindow/live/LiveOrders.h"
 #include "panels/ColumnsOnlyPanel.h"
 #include "panels/DashboardPanel.h"
 #include "panels/ManageListPanel.h"
@@ -84,20 +85,23 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     connectDatePresets();
     setGridExportInfo();
     Form_Load();
+    if (settings.refreshEveryMinutes > 0)
+        m_live = new LiveOrders(*this, db, settings, m_profile);
 }
 
 frmAccounts::~frmAccounts() = default;
 
 // One line per panel; the panels are made before the bars, which stay in front of them.
 void frmAccounts::buildPanels() {
-    const PanelContext context{m_db,
-                               m_settings,
-                               m_profile,
-                               [this] { return newHttpClient(); },
-                               [this] { return dtpFromDate->date(); },
-                               [this] { return dtpToDate->date(); },
-                               [this](QDate day) { return includeDayInRange(day); },
-                               [this] { return m_busy->lettingWindowWork(); }};
+    const PanelContext context{
+        m_db,
+        m_settings,
+        m_profile,
+        [this] { return newHttpClient(); },
+        [this] { return dtpFromDate->date(); },
+        [this] { return dtpToDate->date(); },
+        [this](QDate day) { return includeDayInRange(day); },
+        [this] { return m_busy->lettingWindowWork() || (m_live && m_live->holdsCopy()); }};
     QWidget* const c = m_canvas;
     addPanel(0, new DashboardPanel(c, context));
     addPanel(1, m_orders = new OrdersPanel(c, context));
@@ -335,7 +339,14 @@ void frmAccounts::cmdOK_Click() {
     }
 }
 
+bool frmAccounts::workUnderWay() const {
+    return m_busy->isBusy();
+}
+
 void frmAccounts::cmdRefresh_Click() {
+    // A background refresh under way stops, and this one runs once it has.
+    if (m_live && m_live->takesRefresh())
+        return;
     putRangeInOrder();
     Panel* panel = panelOf(selectedEntry());
     // Items and groups come quickly, with the window held; the orders may take minutes, and the window
@@ -346,6 +357,8 @@ void frmAccounts::cmdRefresh_Click() {
         const BusyIndicator::WindowWorks works(*m_busy, usableWhileDownloading());
         m_orders->refresh();
     }
+    if (m_live)
+        m_live->copyChangedElsewhere();
     // Whichever panel started it, the header follows the download.
     showOrdersDownloaded();
     // The side bar may have moved on meanwhile: the panel in view now is the one to bring up to date.

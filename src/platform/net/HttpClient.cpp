@@ -91,6 +91,7 @@ struct HttpClient::Private {
     std::optional<std::chrono::milliseconds> firstByteTimeout;
     qint64 maximumReplySize = HttpClient::defaultMaximumReplySize;
     HttpProgressObserver* observer = nullptr;
+    QByteArray lastRetryAfter;
     QNetworkAccessManager manager;
 
     const QSslConfiguration& sslConfiguration();
@@ -160,6 +161,10 @@ void HttpClient::setMaximumReplySize(qint64 bytes) {
     d->maximumReplySize = bytes;
 }
 
+QByteArray HttpClient::lastRetryAfter() const {
+    return d->lastRetryAfter;
+}
+
 HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
                            const QByteArray& body) {
     return exchange(method, url, headers, body, nullptr);
@@ -175,6 +180,7 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
     const QUrl url = QUrl::fromEncoded(urlText, QUrl::StrictMode);
     const QString host = hostText(url);
     const QString scheme = url.scheme();
+    d->lastRetryAfter.clear();
     if (!url.isValid() || host.isEmpty() || (scheme != u"http" && scheme != u"https"))
         throw HttpError(
             HttpErrorBadAddress,
@@ -242,6 +248,7 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
         try {
             if (!readerStarted) {
                 readerStarted = true;
+                d->lastRetryAfter = r->rawHeader("Retry-After").left(64);
                 reader->replyStarted(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
             }
             if (!bytes.isEmpty())
@@ -392,6 +399,7 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
         throw transportError(QNetworkReply::RemoteHostClosedError, host, {});
 
     const QByteArray retryAfter = r->rawHeader("Retry-After").left(64);
+    d->lastRetryAfter = retryAfter;
     if (!reader)
         return HttpReply{status, received + rest, retryAfter};
     toReader(rest);
