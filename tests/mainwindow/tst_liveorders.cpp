@@ -23,6 +23,11 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace orvane;
 using orvane::test::StandInEndpoint;
@@ -42,6 +47,35 @@ bool anyDialogShown() {
             return true;
     return false;
 }
+
+// Holds the download's writing thread at one phase until the test lets it go, the window's thread turning
+// its event loop meanwhile.
+class PhaseGate {
+public:
+    void reached(DownloadPhase phase) {
+        if (phase != DownloadPhase::SettingAside)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_held = true;
+        // Bounded, so that a window thread that never comes back fails the test instead of hanging it.
+        m_released.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
+    }
+    bool held() {
+        const std::lock_guard lock(m_mutex);
+        return m_held;
+    }
+    void release() {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_held = false;
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -251,6 +285,78 @@ private slots:
         refreshAt(*live, at(10, 35));
         QCOMPARE(live->lineText(), u"Orders updated 10:35"_qs);
         QVERIFY(m_recorder.shown.isEmpty());
+    }
+
+    // The owner's click while a background refresh runs stops it, the copy left as it was: Refresh then
+    // runs as the owner's own (with its new orders not counted as news), any other control asks to be
+    // clicked again and does nothing meanwhile.
+    void clickDuringBackgroundRefresh_stopsIt_refreshThenRuns_data() {
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("Refresh") << true;
+        QTest::newRow("OK") << false;
+    }
+    void clickDuringBackgroundRefresh_stopsIt_refreshThenRuns() {
+        QFETCH(bool, refresh);
+        auto window = test::openMainWindow(m_store->db(), liveSettings());
+        LiveOrders* live = window->liveOrders();
+        QVERIFY(live);
+        const qint64 linesBefore =
+            m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toLongLong();
+        QStringList ran;
+        frmAccounts::setDispatchObserver([&ran](const QString& name) { ran.append(name); });
+        PhaseGate gate;
+        OrdersDownload::setForTests({}, [&gate](DownloadPhase phase) { gate.reached(phase); });
+        m_service->addNewOrders(2, 900001, kDay);
+
+        bool clicked = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&] {
+            if (clicked || !gate.held())
+                return;
+            clicked = true;
+            QTest::mouseClick(refresh ? window->cmdRefresh : window->cmdOK, Qt::LeftButton);
+            gate.release();
+        });
+        driver.start(10);
+        refreshAt(*live, at(10, 5));
+        driver.stop();
+        gate.release();
+        OrdersDownload::setForTests({}, {});
+        QVERIFY(clicked);
+        QCOMPARE(live->unseenCount(), 0);
+        QVERIFY2(!live->lineText().contains(u"not updated"_qs), qPrintable(live->lineText()));
+        QVERIFY(!ran.contains(u"GetLoadGrid0"_qs));
+        if (refresh) {
+            QTRY_VERIFY(ran.contains(u"GetQueryMyOrder"_qs));
+            QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toLongLong(),
+                     linesBefore + 2);
+            // Brought by the owner: not news to the owner.
+            refreshAt(*live, at(10, 10));
+            QCOMPARE(live->unseenCount(), 0);
+        } else {
+            QTest::qWait(0);
+            QVERIFY(!ran.contains(u"GetQueryMyOrder"_qs));
+            QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toLongLong(),
+                     linesBefore);
+        }
+        QVERIFY(MessageBox::takeRecorded().isEmpty());
+        frmAccounts::setDispatchObserver({});
+    }
+
+    // Never while a box is up: it waits, and runs once the box has gone.
+    void boxUp_backgroundRefreshWaits() {
+        auto window = test::openMainWindow(m_store->db(), liveSettings());
+        LiveOrders* live = window->liveOrders();
+        QDialog box(window.get());
+        box.setModal(true);
+        box.show();
+        Clock::setForTests(at(10, 6));
+        live->checkDue();
+        QCOMPARE(live->refreshesEnded(), 0);
+        box.hide();
+        live->checkDue();
+        QCOMPARE(live->refreshesEnded(), 1);
+        QCOMPARE(live->lineText(), u"Orders updated 10:06"_qs);
     }
 
     // Off unless set: no line in the header, and no refresh of its own.
