@@ -168,7 +168,11 @@ private slots:
         Clock::setForTests(at(10, 0));
         MessageBox::takeRecorded();
     }
-    void cleanup() { m_store.reset(); }
+    void cleanup() {
+        frmAccounts::setDispatchObserver({});
+        OrdersDownload::setForTests({}, {});
+        m_store.reset();
+    }
 
     // Orders added at the service between two automatic refreshes: the header counts them, My Orders (in
     // view, scrolled down, a row chosen) shows them marked without moving, and each reaches the desktop's
@@ -254,6 +258,25 @@ private slots:
         QVERIFY(MessageBox::takeRecorded().isEmpty());
     }
 
+    // A list sorted by the owner stays sorted, with the same order at the top, through a refresh that
+    // brings new orders.
+    void sortedList_keepsItsSortAndTopRow() {
+        auto window = test::openMainWindow(m_store->db(), liveSettings());
+        LiveOrders* live = window->liveOrders();
+        window->GetButtonColour(LiveOrders::kMyOrdersEntry);
+        window->GetButtonValue();
+        LynxGrid* orders = window->gridOf(LiveOrders::kMyOrdersEntry);
+        orders->sortBy(3, Qt::DescendingOrder);
+        orders->verticalScrollBar()->setValue(30);
+        const QString topOrder = orders->CellText(30, 2);
+        m_service->addNewOrders(2, 900001, kDay);
+        refreshAt(*live, at(10, 5));
+        QCOMPARE(orders->SortColumn(), 3);
+        QCOMPARE(orders->SortOrder(), Qt::DescendingOrder);
+        QCOMPARE(orders->CellText(orders->verticalScrollBar()->value(), 2), topOrder);
+        QCOMPARE(orders->MarkedCount(), 2);
+    }
+
     // A refresh that fails says so in the header, with the time of the next try (the service's Retry-After
     // when later, else later each time), and nowhere else; the next one that works clears it.
     void failedRefresh_toldInTheHeaderOnly_triedAgainLater() {
@@ -311,11 +334,13 @@ private slots:
         bool clicked = false;
         QTimer driver;
         connect(&driver, &QTimer::timeout, [&] {
-            if (clicked || !gate.held())
-                return;
-            clicked = true;
-            QTest::mouseClick(refresh ? window->cmdRefresh : window->cmdOK, Qt::LeftButton);
-            gate.release();
+            if (!clicked && gate.held()) {
+                clicked = true;
+                QTest::mouseClick(refresh ? window->cmdRefresh : window->cmdOK, Qt::LeftButton);
+            }
+            // Let go once the download has taken the stop, before it could commit.
+            if (clicked && live->stopTaken())
+                gate.release();
         });
         driver.start(10);
         refreshAt(*live, at(10, 5));
@@ -340,7 +365,6 @@ private slots:
                      linesBefore);
         }
         QVERIFY(MessageBox::takeRecorded().isEmpty());
-        frmAccounts::setDispatchObserver({});
     }
 
     // Never while a box is up: it waits, and runs once the box has gone.

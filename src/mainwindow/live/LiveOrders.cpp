@@ -38,15 +38,19 @@ namespace {
 // holds what must wait), and a stop asked for ends the request as a Cancel would.
 class QuietProgress : public HttpProgressObserver {
 public:
-    explicit QuietProgress(const bool& stop) : m_stop(stop) {}
+    QuietProgress(const bool& stop, bool& stopTaken) : m_stop(stop), m_stopTaken(stopTaken) {}
     void requestStarted() override {}
     void requestProgress(qint64, qint64) override {}
     void requestFinished() override {}
-    bool cancelRequested() override { return m_stop; }
+    bool cancelRequested() override {
+        m_stopTaken = m_stopTaken || m_stop;
+        return m_stop;
+    }
     bool handlesUserInput() const override { return true; }
 
 private:
     const bool& m_stop;
+    bool& m_stopTaken;
 };
 
 constexpr int kMarkColumn = 2; // My Orders' order number
@@ -152,6 +156,7 @@ void LiveOrders::run() {
     }
     m_running = true;
     m_stopAsked = false;
+    m_stopTaken = false;
     const QString statusBefore = m_status;
     const bool failedBefore = m_statusFailed;
     m_status = LiveTexts::refreshing();
@@ -171,7 +176,7 @@ void LiveOrders::run() {
     bool closeAsked = false;
     {
         const LiveInputGate gate(&m_window, open, [this] { m_stopAsked = true; });
-        QuietProgress progress(m_stopAsked);
+        QuietProgress progress(m_stopAsked, m_stopTaken);
         HttpClient client(m_settings.trustedCertificates);
         client.setProgressObserver(&progress);
         try {

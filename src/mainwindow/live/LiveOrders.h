@@ -59,6 +59,8 @@ public:
     DesktopNotifier& notifier() const { return *m_notifier; }
     // Background refreshes that ended (committed, failed or stopped), for tests that wait for one.
     int refreshesEnded() const { return m_ended; }
+    // The refresh under way has taken the stop asked for (for tests).
+    bool stopTaken() const { return m_stopTaken; }
 
     static constexpr int kMyOrdersEntry = 1;
     // How often the due time is looked at.
@@ -105,6 +107,7 @@ private:
     int m_ended = 0;
     bool m_running = false;
     bool m_stopAsked = false;
+    bool m_stopTaken = false;
     bool m_refreshAfter = false; // the owner's Refresh waits for this one to stop
 };
 
