@@ -23,11 +23,15 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QNetworkInformation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <exception>
+#include <functional>
+#include <thread>
 #include <utility>
 
 namespace orvane {
@@ -54,6 +58,27 @@ private:
 };
 
 constexpr int kMarkColumn = 2; // My Orders' order number
+
+// Reads the local copy on a thread of its own, lent the file meanwhile, while the window's thread turns its
+// event loop: reading every order number of a million lines takes about a second.
+void readAside(Database& db, const std::function<void()>& work) {
+    std::exception_ptr error;
+    QEventLoop loop;
+    std::thread reader([&] {
+        db.lendTo(std::this_thread::get_id());
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        db.lendTo(std::thread::id());
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    reader.join();
+    if (error)
+        std::rethrow_exception(error);
+}
 
 } // namespace
 
@@ -146,14 +171,6 @@ void LiveOrders::copyChangedElsewhere() {
 
 void LiveOrders::run() {
     const QDateTime started = Clock::now();
-    if (!m_known.taken()) {
-        try {
-            m_known.take(m_db);
-            m_knownAt = OrdersDownloadedAt::read(m_db).value_or(started);
-        } catch (const AppError&) {
-            // The refresh below tells what is wrong with the file.
-        }
-    }
     m_running = true;
     m_stopAsked = false;
     m_stopTaken = false;
@@ -173,9 +190,20 @@ void LiveOrders::run() {
 
     QString why;
     QByteArray retryAfter;
+    QList<NewOrder> fresh;
     bool closeAsked = false;
     {
         const LiveInputGate gate(&m_window, open, [this] { m_stopAsked = true; });
+        if (!m_known.taken()) {
+            try {
+                readAside(m_db, [this, started] {
+                    m_known.take(m_db);
+                    m_knownAt = OrdersDownloadedAt::read(m_db).value_or(started);
+                });
+            } catch (const AppError&) {
+                // The refresh below tells what is wrong with the file.
+            }
+        }
         QuietProgress progress(m_stopAsked, m_stopTaken);
         HttpClient client(m_settings.trustedCertificates);
         client.setProgressObserver(&progress);
@@ -186,6 +214,13 @@ void LiveOrders::run() {
             if (why.isEmpty())
                 why = QStringLiteral("the download failed");
             retryAfter = client.lastRetryAfter();
+        }
+        if (why.isEmpty()) {
+            try {
+                readAside(m_db, [this, &fresh] { fresh = m_known.takeNew(m_db); });
+            } catch (const AppError&) {
+                m_known.forget();
+            }
         }
         closeAsked = gate.closeAsked();
     }
@@ -205,7 +240,7 @@ void LiveOrders::run() {
         reloadInView(false);
         showLine();
     } else if (why.isEmpty()) {
-        committed(started);
+        committed(started, fresh);
     } else {
         failed(started, why, retryAfter);
     }
@@ -213,14 +248,8 @@ void LiveOrders::run() {
         QTimer::singleShot(0, &m_window, [window = &m_window] { window->cmdRefresh_Click(); });
 }
 
-void LiveOrders::committed(const QDateTime& started) {
+void LiveOrders::committed(const QDateTime& started, const QList<NewOrder>& fresh) {
     m_failures = 0;
-    QList<NewOrder> fresh;
-    try {
-        fresh = m_known.takeNew(m_db);
-    } catch (const AppError&) {
-        m_known.forget();
-    }
     const QDateTime previous = m_knownAt;
     m_knownAt = started;
     m_status = LiveTexts::updated(started, Clock::now());

@@ -75,7 +75,7 @@ private slots:
 private:
     bool windowFree() const;
     void run();
-    void committed(const QDateTime& started);
+    void committed(const QDateTime& started, const QList<NewOrder>& fresh);
     void failed(const QDateTime& started, const QString& why, const QByteArray& retryAfter);
     // The panel in view again from the copy: one that waited for it, or one that shows the orders when
     // they changed; the owner's place in its grids kept.
