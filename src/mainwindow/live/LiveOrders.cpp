@@ -125,8 +125,13 @@ void LiveOrders::watchWakeAndNetwork() {
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         QNetworkInformation* network = QNetworkInformation::instance();
         connect(network, &QNetworkInformation::reachabilityChanged, this,
-                [this](QNetworkInformation::Reachability reachability) {
-                    if (reachability == QNetworkInformation::Reachability::Online && m_failures > 0)
+                [this, was = network->reachability()](QNetworkInformation::Reachability now) mutable {
+                    // Back online after a spell without: orders may have come meanwhile.
+                    const bool back = now == QNetworkInformation::Reachability::Online &&
+                                      was != QNetworkInformation::Reachability::Online &&
+                                      was != QNetworkInformation::Reachability::Unknown;
+                    was = now;
+                    if (back)
                         dueNow();
                 });
     }
