@@ -24,8 +24,10 @@ for arg in "$@"; do
         # desktop-file-utils and appstream check the package, its menu entry and its metainfo.
         # gnome-keyring and dbus give the keyring tests a real Secret Service in a private session
         # (tests/support/with-keyring.sh); libsecret-tools (secret-tool) looks into it by hand.
+        # dbus-daemon runs the private session bus on which the new-order notices reach the test's own
+        # notification service.
         --tests) packages+=(poppler-utils unzip dpkg-dev file lintian desktop-file-utils appstream
-                            gnome-keyring dbus libsecret-tools) ;;
+                            gnome-keyring dbus dbus-daemon libsecret-tools) ;;
         # The fuzz targets: clang with its fuzzer and sanitizer runtimes, llvm-symbolizer for stacks.
         --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
     esac

@@ -76,6 +76,15 @@ FirstRunDialog::FirstRunDialog(AppLocations where, KeyStore& keys, QWidget* pare
     m_downloadAtSignIn = new QCheckBox(QStringLiteral("Download orders when I sign in"), this);
     m_downloadAtSignIn->setObjectName(QStringLiteral("downloadAtSignIn"));
     layout->addWidget(m_downloadAtSignIn);
+    // On by default for a new set-up: the list keeps up with the shop's app while the panel is open.
+    m_refreshEveryFewMinutes = new QCheckBox(
+        QStringLiteral("Keep the orders up to date: refresh every %1 minutes and tell me of new "
+                       "orders")
+            .arg(kOfferedRefreshMinutes),
+        this);
+    m_refreshEveryFewMinutes->setObjectName(QStringLiteral("refreshEveryFewMinutes"));
+    m_refreshEveryFewMinutes->setChecked(true);
+    layout->addWidget(m_refreshEveryFewMinutes);
 
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problem"));
@@ -217,6 +226,8 @@ bool FirstRunDialog::makeFiles(const QString& address, const QString& certificat
         text += "TrustedCertificates=" + QFileInfo(certificates).absoluteFilePath().toUtf8() + '\n';
     if (m_downloadAtSignIn->isChecked())
         text += "DownloadAtSignIn=1\n";
+    if (m_refreshEveryFewMinutes->isChecked())
+        text += "RefreshEveryMinutes=" + QByteArray::number(kOfferedRefreshMinutes) + '\n';
     if (keyInSettings)
         text += "DbPassword=" + key.toUtf8() + '\n';
     QFile file(iniPath);

@@ -30,6 +30,7 @@ public:
     QLineEdit* addressEdit() const { return m_address; }
     QLineEdit* certificatesEdit() const { return m_certificates; }
     QCheckBox* downloadAtSignInBox() const { return m_downloadAtSignIn; }
+    QCheckBox* refreshEveryFewMinutesBox() const { return m_refreshEveryFewMinutes; }
     // Shown once the keyring could not be used: keep the key in settings.ini instead.
     QCheckBox* keepKeyInSettingsBox() const { return m_keepKeyInSettings; }
     QLabel* problemLabel() const { return m_problem; }
@@ -37,17 +38,21 @@ public:
 
     // 256 bits from the system's random source, as 64 hexadecimal digits.
     static QString newKey();
+    // The minutes between background refreshes the dialog offers.
+    static constexpr int kOfferedRefreshMinutes = 5;
 
 private:
     bool checkService(const QString& address, const QString& certificates);
     void showProblem(const QString& text);
-    bool makeFiles(const QString& address, const QString& certificates, const QString& key, bool keyInSettings);
+    bool makeFiles(const QString& address, const QString& certificates, const QString& key,
+                   bool keyInSettings);
 
     AppLocations m_where;
     KeyStore& m_keys;
     QLineEdit* m_address = nullptr;
     QLineEdit* m_certificates = nullptr;
     QCheckBox* m_downloadAtSignIn = nullptr;
+    QCheckBox* m_refreshEveryFewMinutes = nullptr;
     QCheckBox* m_keepKeyInSettings = nullptr;
     QLabel* m_problem = nullptr;
     QPushButton* m_setUp = nullptr;

@@ -3,6 +3,7 @@
 #include "Colours.h"
 #include "DamagedFileOffer.h"
 #include "download/OrdersDownloadedAt.h"
+#include "mainwindow/live/LiveOrders.h"
 #include "panels/ColumnsOnlyPanel.h"
 #include "panels/DashboardPanel.h"
 #include "panels/ManageListPanel.h"
@@ -85,6 +86,8 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
     connectDatePresets();
     setGridExportInfo();
     Form_Load();
+    if (settings.refreshEveryMinutes > 0)
+        m_live = new LiveOrders(*this, db, settings, m_profile);
 }
 
 frmAccounts::~frmAccounts() = default;
@@ -98,7 +101,7 @@ void frmAccounts::buildPanels() {
                                [this] { return dtpFromDate->date(); },
                                [this] { return dtpToDate->date(); },
                                [this](QDate day) { return includeDayInRange(day); },
-                               [this] { return m_busy->lettingWindowWork(); },
+                               [this] { return m_busy->lettingWindowWork() || (m_live && m_live->holdsCopy()); },
                                std::make_shared<SalesCopy>(m_db, m_settings.dbPassword)};
     // The columns are read behind the window from the start, so the first sales view finds them.
     context.sales->copyChanged();
@@ -339,7 +342,14 @@ void frmAccounts::cmdOK_Click() {
     }
 }
 
+bool frmAccounts::workUnderWay() const {
+    return m_busy->isBusy();
+}
+
 void frmAccounts::cmdRefresh_Click() {
+    // A background refresh under way stops, and this one runs once it has.
+    if (m_live && m_live->takesRefresh())
+        return;
     putRangeInOrder();
     Panel* panel = panelOf(selectedEntry());
     // Items and groups come quickly, with the window held; the orders may take minutes, and the window
@@ -350,6 +360,8 @@ void frmAccounts::cmdRefresh_Click() {
         const BusyIndicator::WindowWorks works(*m_busy, usableWhileDownloading());
         m_orders->refresh();
     }
+    if (m_live)
+        m_live->copyChangedElsewhere();
     // Whichever panel started it, the header follows the download.
     showOrdersDownloaded();
     // The side bar may have moved on meanwhile: the panel in view now is the one to bring up to date.

@@ -25,6 +25,7 @@ class DatePicker;
 class DatePresetBox;
 class FlatButton;
 class HttpClient;
+class LiveOrders;
 class LynxGrid;
 class OrdersPanel;
 struct Settings;
@@ -64,6 +65,11 @@ public:
     void showOrdersDownloaded();
     // With the DownloadAtSignIn setting: once the window shows, Refresh on the Dashboard for today.
     void downloadAtSignIn();
+
+    // Whether work the owner started runs now (a download, a push, a switch): the window is busy.
+    bool workUnderWay() const;
+    // The orders kept up to date in the background (RefreshEveryMinutes); nullptr when that is off.
+    LiveOrders* liveOrders() const { return m_live; }
 
     // A client for one procedure run, showing the window as busy while it waits.
     std::unique_ptr<HttpClient> newHttpClient();
@@ -144,6 +150,7 @@ private:
     // The last download's time as read from the file, so that the minute timer only ages it.
     std::optional<QDateTime> m_ordersDownloadedAt;
     void showOrdersDownloadedAge();
+    LiveOrders* m_live = nullptr; // a child of the window
 };
 
 } // namespace orvane

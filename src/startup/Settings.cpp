@@ -42,6 +42,13 @@ bool isYes(const QString& value) {
     return v == u"1" || v == u"true" || v == u"yes" || v == u"on";
 }
 
+// Whole minutes from 1 to the most; anything else (absent, 0, a text, a fraction, too many) is off.
+int refreshMinutes(const QString& value) {
+    bool ok = false;
+    const int minutes = value.trimmed().toInt(&ok);
+    return ok && minutes >= 1 && minutes <= Settings::kMostRefreshMinutes ? minutes : 0;
+}
+
 void require(const QString& value, const QString& key, const QString& file) {
     if (value.isEmpty())
         throw SettingsError(
@@ -80,6 +87,8 @@ Settings Settings::read(const QString& iniPath, const QProcessEnvironment& env) 
     if (s.pushV1Endpoint.isEmpty())
         s.pushV1Endpoint = defaultPushV1Endpoint();
     s.downloadAtSignIn = isYes(pick(ini, env, QStringLiteral("DownloadAtSignIn")));
+    s.refreshEveryMinutes = refreshMinutes(pick(ini, env, QStringLiteral("RefreshEveryMinutes")));
+    s.newOrderSound = isYes(pick(ini, env, QStringLiteral("NewOrderSound")));
     return s;
 }
 

@@ -32,10 +32,16 @@ struct Settings {
         pushTokenEndpoint; // optional: where access tokens are asked for, instead of the key file's token_uri
     QString pushV1Endpoint;        // optional: base URL of the current push interface
     bool downloadAtSignIn = false; // DownloadAtSignIn: download the orders right after sign-in
-    QString sourcePath;            // the settings file read, so that a message names the real file
+    // RefreshEveryMinutes: the orders brought up to date in the background every so many minutes (1 to 60);
+    // 0 when absent, 0 or not such a number: off.
+    int refreshEveryMinutes = 0;
+    bool newOrderSound = false; // NewOrderSound: a sound with the notice of new orders
+    QString sourcePath;         // the settings file read, so that a message names the real file
     // Where dbPassword came from, for messages: "the DbPassword in <settings file>", "the environment
     // variable ORVANE_DBPASSWORD" or, once start-up took it from there, the keyring entry.
     QString dbPasswordSource;
+
+    static constexpr int kMostRefreshMinutes = 60;
 
     static QString defaultPushEndpoint();
     static QString defaultPushV1Endpoint();

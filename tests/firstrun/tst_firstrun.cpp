@@ -173,6 +173,7 @@ private slots:
         QCOMPARE(written.serviceHost, service.host());
         QCOMPARE(written.trustedCertificates, QFileInfo(service.caPemPath()).absoluteFilePath());
         QVERIFY(written.downloadAtSignIn);
+        QCOMPARE(written.refreshEveryMinutes, 5);
         QVERIFY(written.dbPassword.isEmpty());
 
         // The second start: no dialog, the key from the keyring.
@@ -290,6 +291,8 @@ private slots:
         QVERIFY(!QFile::exists(panel.where.settingsPath));
 
         dialog.keepKeyInSettingsBox()->setChecked(true);
+        QVERIFY(dialog.refreshEveryFewMinutesBox()->isChecked());
+        dialog.refreshEveryFewMinutesBox()->setChecked(false);
         dialog.setUp();
         QVERIFY2(dialog.result() == QDialog::Accepted, qPrintable(dialog.problemLabel()->text()));
         QVERIFY(isOwnerOnly(panel.where.settingsPath));
@@ -297,6 +300,7 @@ private slots:
         const Settings written = Settings::read(panel.where.settingsPath, QProcessEnvironment());
         QVERIFY(isNewKey(written.dbPassword));
         QVERIFY(!written.downloadAtSignIn);
+        QCOMPARE(written.refreshEveryMinutes, 0);
 
         const StartupResult started = openLocalStore(panel.where, QProcessEnvironment(), {}, &keys);
         QVERIFY(started.localDb);

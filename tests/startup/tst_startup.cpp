@@ -204,6 +204,35 @@ private slots:
         QCOMPARE(Settings::load(ini, env).downloadAtSignIn, !on);
     }
 
+    void refreshEveryMinutes_isOnFrom1To60Only_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("absent") << QByteArray() << 0;
+        QTest::newRow("5") << QByteArray("RefreshEveryMinutes=5") << 5;
+        QTest::newRow("1, blanks") << QByteArray("refresheveryminutes = 1 ") << 1;
+        QTest::newRow("60") << QByteArray("RefreshEveryMinutes=60") << 60;
+        QTest::newRow("0") << QByteArray("RefreshEveryMinutes=0") << 0;
+        QTest::newRow("61") << QByteArray("RefreshEveryMinutes=61") << 0;
+        QTest::newRow("negative") << QByteArray("RefreshEveryMinutes=-5") << 0;
+        QTest::newRow("fraction") << QByteArray("RefreshEveryMinutes=2.5") << 0;
+        QTest::newRow("text") << QByteArray("RefreshEveryMinutes=often") << 0;
+    }
+    void refreshEveryMinutes_isOnFrom1To60Only() {
+        QFETCH(QByteArray, line);
+        QFETCH(int, minutes);
+        QTemporaryDir dir;
+        const QString ini = settingsPathIn(dir.path());
+        writeFile(ini, "ServiceHost=h\nDbPassword=p\nFcmServerKey=k\n" + line + "\n");
+        const Settings s = Settings::load(ini, emptyEnv());
+        QCOMPARE(s.refreshEveryMinutes, minutes);
+        QVERIFY(!s.newOrderSound);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ORVANE_REFRESHEVERYMINUTES"), QStringLiteral("7"));
+        env.insert(QStringLiteral("ORVANE_NEWORDERSOUND"), QStringLiteral("yes"));
+        QCOMPARE(Settings::load(ini, env).refreshEveryMinutes, 7);
+        QVERIFY(Settings::load(ini, env).newOrderSound);
+    }
+
     void missingSetting_namesItAndShowsNoSecret_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("missing");

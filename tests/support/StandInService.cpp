@@ -188,6 +188,14 @@ void StandInService::failWithStatus(StandInEndpoint endpoint, int status, int ti
     addFault(f);
 }
 
+void StandInService::failWithStatusRetryAfter(StandInEndpoint endpoint, int status, int retryAfterSeconds,
+                                              int times) {
+    QJsonObject f = fault(endpoint, u"status"_s, times);
+    f.insert(u"status"_s, status);
+    f.insert(u"retryafter"_s, retryAfterSeconds);
+    addFault(f);
+}
+
 void StandInService::replyWithBody(StandInEndpoint endpoint, const QByteArray& body, int status, int times) {
     QJsonObject f = fault(endpoint, u"body"_s, times);
     f.insert(u"body"_s, QString::fromUtf8(body));
@@ -287,6 +295,35 @@ void StandInService::replaceStore(const QJsonObject& data) {
     m_cloudPassword = state.value(u"cloudpassword"_s).toString();
     m_serverKey = state.value(u"serverkey"_s).toString();
     m_companyId = textOf(state.value(u"company"_s).toObject().value(u"companyid"_s));
+}
+
+void StandInService::addOrders(const QJsonArray& lines) {
+    control("POST", "orders/add",
+            QJsonDocument(QJsonObject{{u"orders"_s, lines}}).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray StandInService::addNewOrders(int count, qint64 firstNumber, const QDate& day) {
+    const QJsonObject item = storeState().value(u"items"_s).toArray().first().toObject();
+    QJsonArray lines;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject line;
+        for (const char16_t* key : {u"itemid", u"itemname", u"batchid", u"batchno", u"itemgroupid",
+                                    u"itemgroupname", u"saleprice", u"mrp"})
+            line.insert(QString::fromUtf16(key), item.value(QString::fromUtf16(key)));
+        line.insert(u"entrydate"_s, day.toString(u"yyyy-MM-dd"_s));
+        line.insert(u"vchno"_s, QString::number(firstNumber + i));
+        line.insert(u"name"_s, u"New Customer %1"_s.arg(i + 1));
+        line.insert(u"address1"_s, u"%1 Market Road"_s.arg(i + 1));
+        line.insert(u"address2"_s, QString());
+        line.insert(u"city"_s, u"Pune"_s);
+        line.insert(u"mobile"_s, u"98000%1"_s.arg(10000 + i));
+        line.insert(u"remarks"_s, QString());
+        line.insert(u"qty"_s, u"2"_s);
+        line.insert(u"status"_s, u"Pending"_s);
+        lines.append(line);
+    }
+    addOrders(lines);
+    return lines;
 }
 
 QJsonValue StandInService::itemFlag(const QString& batchId) const {

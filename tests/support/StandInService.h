@@ -83,6 +83,9 @@ public:
 
     // Faults for the endpoint. status: the reply's status (the normal body unless the fault replaces it).
     void failWithStatus(StandInEndpoint endpoint, int status, int times = -1);
+    // The same with a Retry-After header of that many seconds.
+    void failWithStatusRetryAfter(StandInEndpoint endpoint, int status, int retryAfterSeconds,
+                                  int times = -1);
     void replyWithBody(StandInEndpoint endpoint, const QByteArray& body, int status = 200, int times = -1);
     void replyNull(StandInEndpoint endpoint, int status = 200, int times = -1);       // body "null"
     void replyEmptyArray(StandInEndpoint endpoint, int status = 200, int times = -1); // body "[]"
@@ -112,6 +115,11 @@ public:
     // The store as it is now: the data file's form plus "pushes" (see README).
     QJsonObject storeState() const;
     void replaceStore(const QJsonObject& data); // same form as a data file; becomes what reset() returns to
+    // Order lines (the data file's form) that come with every orders download from now on.
+    void addOrders(const QJsonArray& lines);
+    // `count` orders of one line each, numbered from firstNumber up, of the day, from customers "New
+    // Customer 1"... with the store's first item twice; added as addOrders() does, and returned.
+    QJsonArray addNewOrders(int count, qint64 firstNumber, const QDate& day);
     QJsonValue itemFlag(const QString& batchId) const; // "sFlag" the next items download reports
     QJsonValue groupFlag(const QString& groupId) const;
     QJsonValue minimumOrder() const;    // "minimumorder" the next sign-in returns

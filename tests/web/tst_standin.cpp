@@ -199,6 +199,34 @@ private slots:
         QCOMPARE(lines.last().toObject().value(u"entrydate"_s).toString(),
                  QDate::currentDate().toString(Qt::ISODate));
     }
+
+    // Orders added at the service come after the store's own with every later download, whether the store
+    // is held or streamed; reset takes them away.
+    void addedOrders_comeAfterTheStoresOwn_heldOrStreamed_data() {
+        QTest::addColumn<int>("generatedLines");
+        QTest::newRow("held") << 0;
+        QTest::newRow("streamed") << 20001;
+    }
+    void addedOrders_comeAfterTheStoresOwn_heldOrStreamed() {
+        QFETCH(int, generatedLines);
+        std::unique_ptr<StandInService> own;
+        if (generatedLines > 0)
+            own = std::make_unique<StandInService>(
+                QString(), QStringList{u"--order-lines"_s, QString::number(generatedLines)});
+        StandInService& at = own ? *own : service();
+        const QByteArray url = ServiceAddress(at.settings()).allOrders(at.companyId());
+        const qsizetype before = download(at, url).size();
+        at.addNewOrders(2, 900001, QDate(2026, 12, 18));
+        for (int time = 0; time < 2; ++time) {
+            const QJsonArray lines = download(at, url);
+            QCOMPARE(lines.size(), before + 2);
+            QCOMPARE(lines.at(before).toObject().value(u"vchno"_s).toString(), u"900001"_s);
+            QCOMPARE(lines.last().toObject().value(u"name"_s).toString(), u"New Customer 2"_s);
+            QCOMPARE(lines.last().toObject().value(u"entrydate"_s).toString(), u"2026-12-18"_s);
+        }
+        at.reset();
+        QCOMPARE(download(at, url).size(), before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStandIn)

@@ -165,9 +165,19 @@ Response Service::serve(const QString& endpoint, const Request& request, const Q
             const GeneratedOrders g = *m_store.generatedOrders;
             auto writer =
                 std::make_shared<OrderLineWriter>(g.seed, g.lines, g.today, m_store.items, g.spread);
+            // Lines added since go in before the closing bracket.
+            QByteArray added = compact(m_store.addedOrders);
+            added = added.mid(1, added.size() - 2);
             Response r = withFault(endpoint, json({}), nullptr);
             if (r.body.isEmpty())
-                r.stream = [writer] { return writer->next(1 << 20); };
+                r.stream = [writer, added, anyLine = g.lines > 0] {
+                    QByteArray piece = writer->next(1 << 20);
+                    if (!added.isEmpty() && piece.endsWith(']')) {
+                        piece.chop(1);
+                        piece += (anyLine ? QByteArray(",") : QByteArray()) + added + ']';
+                    }
+                    return piece;
+                };
             return r;
         }
         const QJsonArray& rows = endpoint == u"orders"  ? m_store.orders
@@ -460,6 +470,13 @@ Response Service::control(const Request& request) {
             return json("{\"error\":\"the store must be a JSON object\"}", 400);
         m_store = Store::fromJson(doc.object());
         m_initial = m_store;
+        return json("\"ok\"");
+    }
+    if (what == "orders/add" && request.method == "POST") {
+        const QJsonValue lines = QJsonDocument::fromJson(request.body).object().value(u"orders"_s);
+        if (!lines.isArray())
+            return json("{\"error\":\"new orders come as {\\\"orders\\\": [order lines]}\"}", 400);
+        m_store.addOrders(lines.toArray());
         return json("\"ok\"");
     }
     if (what == "reset" && request.method == "POST") {

@@ -104,8 +104,10 @@ QJsonObject Store::toJson() const {
                      {u"serverkey"_s, serverKey}, {u"company"_s, company},
                      {u"items"_s, items},         {u"groups"_s, groups},
                      {u"orders"_s, orders},       {u"pushes"_s, pushes}};
-    if (generatedOrders)
+    if (generatedOrders) {
         data.insert(u"generatedorderlines"_s, double(generatedOrders->lines));
+        data.insert(u"addedorders"_s, addedOrders);
+    }
     return data;
 }
 
@@ -118,6 +120,12 @@ bool Store::switchItem(const QString& batchId) {
 }
 bool Store::switchGroup(const QString& groupId) {
     return switchFlag(groups, u"itemgroupid"_s, groupId);
+}
+
+void Store::addOrders(const QJsonArray& lines) {
+    QJsonArray& into = generatedOrders ? addedOrders : orders;
+    for (const QJsonValue& line : lines)
+        into.append(line);
 }
 
 } // namespace standin

@@ -29,6 +29,8 @@ struct Store {
     QJsonArray groups;
     QJsonArray orders;
     std::optional<GeneratedOrders> generatedOrders; // when set, orders are streamed from it instead
+    // Lines added by the control after a generated store's lines (a held store takes them into orders).
+    QJsonArray addedOrders;
     // When set, the orders reply is this file's bytes as they stand, read a piece at a time while sent:
     // a reply made before, so that timing a download times no writing of it.
     QString ordersReplyFile;
@@ -48,6 +50,8 @@ struct Store {
     // Switches the "sFlag" of the item or group with this id; false when there is none.
     bool switchItem(const QString& batchId);
     bool switchGroup(const QString& groupId);
+    // New order lines, served after those there are from the next orders download on.
+    void addOrders(const QJsonArray& lines);
 };
 
 } // namespace standin

@@ -88,6 +88,7 @@ struct HttpClient::Private {
     std::optional<std::chrono::milliseconds> firstByteTimeout;
     qint64 maximumReplySize = HttpClient::defaultMaximumReplySize;
     HttpProgressObserver* observer = nullptr;
+    QByteArray lastRetryAfter;
     QNetworkAccessManager manager;
 
     const QSslConfiguration& sslConfiguration();
@@ -157,6 +158,10 @@ HttpProgressObserver* HttpClient::progressObserver() const {
 }
 void HttpClient::setMaximumReplySize(qint64 bytes) {
     d->maximumReplySize = bytes;
+}
+
+QByteArray HttpClient::lastRetryAfter() const {
+    return d->lastRetryAfter;
 }
 
 HttpReply HttpClient::send(const QByteArray& method, const QByteArray& url, const HttpHeaders& headers,
@@ -464,7 +469,10 @@ HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlTe
         reply.get(), reader, hostText(url),
         {d->idleTimeout, d->firstByteTimeout.value_or(d->idleTimeout), d->maximumReplySize, d->observer});
     exchange.watch();
+    d->lastRetryAfter.clear();
     exchange.run();
+    // Kept for callers whose reader turned the reply down: a failed download still learns when to retry.
+    d->lastRetryAfter = reply->rawHeader("Retry-After").left(64);
     return exchange.result();
 }
 

@@ -140,6 +140,9 @@ public:
     HttpProgressObserver* progressObserver() const;
     // A reply body larger than this fails (default 256 MiB).
     void setMaximumReplySize(qint64 bytes);
+    // The Retry-After header of the last reply whose head came (seconds or an HTTP date), empty for none:
+    // what a failed download that gave its reply to a reader was told.
+    QByteArray lastRetryAfter() const;
 
     static constexpr std::chrono::milliseconds defaultIdleTimeout{30000};
     static constexpr qint64 defaultMaximumReplySize = qint64(256) * 1024 * 1024;

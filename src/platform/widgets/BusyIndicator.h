@@ -51,6 +51,8 @@ public:
     private:
         BusyIndicator& m_busy;
     };
+    // True while any work runs (a request, a download), whether or not it lets the window work.
+    bool isBusy() const { return m_busy; }
     // True while work runs that lets the window work.
     bool lettingWindowWork() const { return m_busy && !m_open.isEmpty(); }
 

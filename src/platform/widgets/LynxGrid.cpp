@@ -59,12 +59,9 @@ LynxGrid::LynxGrid(QWidget* parent) : QTableView(parent), m_delegate(new LynxGri
     top->setHighlightSections(false);
     top->setMinimumSectionSize(0);
     top->setSectionResizeMode(QHeaderView::Interactive);
-    connect(top, &QHeaderView::sectionClicked, this, [this, top](int column) {
+    connect(top, &QHeaderView::sectionClicked, this, [this](int column) {
         const bool again = m_model.sortColumn() == column && m_model.sortOrder() == Qt::AscendingOrder;
-        const Qt::SortOrder order = again ? Qt::DescendingOrder : Qt::AscendingOrder;
-        m_model.sortByColumn(column, order);
-        top->setSortIndicatorShown(true);
-        top->setSortIndicator(column, order);
+        sortBy(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
     top->setStretchLastSection(false);
     // A width the user drags stays until the next fill; the grid's own sizing does not count as one.
@@ -144,6 +141,24 @@ void LynxGrid::setCellText(int row, int column, const QString& text) {
     if (resolved < 0 || column < 0 || column >= ColumnCount())
         return;
     m_model.setCellText(resolved, column, text);
+}
+
+void LynxGrid::sortBy(int column, Qt::SortOrder order) {
+    m_model.sortByColumn(column, order);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+void LynxGrid::setMarkedRows(int column, const QSet<QString>& texts) {
+    m_model.setMarkedRows(column, texts);
+    viewport()->update();
+}
+
+int LynxGrid::MarkedCount() const {
+    int count = 0;
+    for (int row = 0; row < ItemCount(); ++row)
+        count += m_model.isMarked(row) ? 1 : 0;
+    return count;
 }
 
 void LynxGrid::Clear() {

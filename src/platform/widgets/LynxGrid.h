@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QTableView>
 #include <functional>
 
@@ -82,6 +83,18 @@ public:
     int GridLines() const { return m_gridLines; }
     void setGridLineWidth(int pixels);
     int GridLineWidth() const { return m_gridLineWidth; }
+
+    // Orders the rows in view by a column, as a click on its caption does; a load ends it.
+    void sortBy(int column, Qt::SortOrder order);
+    int SortColumn() const { return m_model.sortColumn(); } // -1: the rows as loaded
+    Qt::SortOrder SortOrder() const { return m_model.sortOrder(); }
+
+    // Rows whose cell in `column` holds one of `texts` stand out (a ground of their own) through every
+    // load, until the marks are set again; an empty set marks none.
+    void setMarkedRows(int column, const QSet<QString>& texts);
+    bool IsRowMarked(int row) const { return m_model.isMarked(row); }
+    int MarkedCount() const; // rows in view that are marked
+    static QColor backColorMarked() { return QColor(0xFF, 0xE0, 0x6B); }
 
     // Design-time settings.
     void setTotalsLine(bool on);

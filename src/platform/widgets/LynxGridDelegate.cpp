@@ -27,6 +27,8 @@ void LynxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     } else if (selected) {
         back = LynxGrid::backColorSel();
         fore = LynxGrid::foreColorSel();
+    } else if (index.data(LynxGridModel::MarkedRole).toBool()) {
+        back = LynxGrid::backColorMarked();
     }
     painter->fillRect(r, back);
 

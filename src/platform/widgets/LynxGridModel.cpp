@@ -44,6 +44,8 @@ QVariant LynxGridModel::data(const QModelIndex& index, int role) const {
         return totals;
     case ButtonRole:
         return !totals && column.dataType == TypeButton;
+    case MarkedRole:
+        return !totals && isMarked(index.row());
     default:
         return {};
     }
@@ -191,6 +193,11 @@ void LynxGridModel::setCellText(int row, int column, const QString& text) {
         if (m_totalsLine)
             emit dataChanged(index(shownItems(), column), index(shownItems(), column));
     }
+}
+
+void LynxGridModel::setMarkedRows(int column, const QSet<QString>& texts) {
+    m_markColumn = column;
+    m_marked = texts;
 }
 
 void LynxGridModel::clear() {

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSet>
 
 namespace orvane {
 
@@ -36,6 +37,7 @@ public:
     // Marks the totals line for the delegate and the header.
     static constexpr int TotalsRole = Qt::UserRole + 1;
     static constexpr int ButtonRole = Qt::UserRole + 2;
+    static constexpr int MarkedRole = Qt::UserRole + 3;
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -96,6 +98,13 @@ public:
     // Rows published to the view, found or not.
     int publishedItems() const { return m_shownItems; }
 
+    // Rows whose cell in `column` holds one of `texts` are marked, whatever is loaded later.
+    void setMarkedRows(int column, const QSet<QString>& texts);
+    bool isMarked(int row) const {
+        return !m_marked.isEmpty() && row >= 0 && row < shownItems() && m_markColumn < columnCount() &&
+               m_marked.contains(cellText(row, m_markColumn));
+    }
+
     void setTotalsLine(bool on);
     bool totalsLine() const { return m_totalsLine; }
     qsizetype bytesUsed() const { return m_rows.bytesUsed(); }
@@ -129,6 +138,8 @@ private:
     int m_shownItems = 0;
     bool m_live = false;
     bool m_totalsLine = false;
+    int m_markColumn = 0;
+    QSet<QString> m_marked;
 };
 
 } // namespace orvane
