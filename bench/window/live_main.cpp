@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
                 stalls.append(watch.longestMs());
             }
             if (live->refreshesEnded() != ended + 1 || !live->lineText().startsWith(u"Orders updated"_qs) ||
-                live->unseenCount() != 3 * i)
+                live->unseenCount() != qsizetype(3) * i)
                 throw std::runtime_error("refresh " + std::to_string(i) +
                                          " did not bring the orders: " + live->lineText().toStdString());
             resident.append(residentMiB());

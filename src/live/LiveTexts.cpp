@@ -8,7 +8,7 @@
 namespace orvane::LiveTexts {
 
 QString moment(const QDateTime& at, const QDateTime& now) {
-    const QString time = QLocale::c().toString(at.time(), QStringLiteral("HH:mm"));
+    QString time = QLocale::c().toString(at.time(), QStringLiteral("HH:mm"));
     if (at.date() == now.date())
         return time;
     return QLocale::c().toString(at.date(), QStringLiteral("dd-MM-yyyy")) + u' ' + time;

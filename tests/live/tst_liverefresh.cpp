@@ -24,22 +24,23 @@ private slots:
         QTest::addColumn<int>("failures"); // 0: after one that worked
         QTest::addColumn<QByteArray>("retryAfter");
         QTest::addColumn<QDateTime>("next");
-        QTest::newRow("worked") << 5 << 0 << QByteArray() << kNow.addSecs(5 * 60);
-        QTest::newRow("first failure") << 5 << 1 << QByteArray() << kNow.addSecs(5 * 60);
-        QTest::newRow("second") << 5 << 2 << QByteArray() << kNow.addSecs(10 * 60);
-        QTest::newRow("fourth") << 5 << 4 << QByteArray() << kNow.addSecs(40 * 60);
-        QTest::newRow("fifth, an hour at most") << 5 << 5 << QByteArray() << kNow.addSecs(60 * 60);
-        QTest::newRow("twentieth") << 1 << 20 << QByteArray() << kNow.addSecs(60 * 60);
-        QTest::newRow("every hour") << 60 << 3 << QByteArray() << kNow.addSecs(60 * 60);
+        QTest::newRow("worked") << 5 << 0 << QByteArray() << kNow.addSecs(qint64(5) * 60);
+        QTest::newRow("first failure") << 5 << 1 << QByteArray() << kNow.addSecs(qint64(5) * 60);
+        QTest::newRow("second") << 5 << 2 << QByteArray() << kNow.addSecs(qint64(10) * 60);
+        QTest::newRow("fourth") << 5 << 4 << QByteArray() << kNow.addSecs(qint64(40) * 60);
+        QTest::newRow("fifth, an hour at most") << 5 << 5 << QByteArray() << kNow.addSecs(qint64(60) * 60);
+        QTest::newRow("twentieth") << 1 << 20 << QByteArray() << kNow.addSecs(qint64(60) * 60);
+        QTest::newRow("every hour") << 60 << 3 << QByteArray() << kNow.addSecs(qint64(60) * 60);
         QTest::newRow("Retry-After later") << 5 << 1 << QByteArray("1200") << kNow.addSecs(1200);
-        QTest::newRow("Retry-After sooner") << 5 << 1 << QByteArray("30") << kNow.addSecs(5 * 60);
+        QTest::newRow("Retry-After sooner") << 5 << 1 << QByteArray("30") << kNow.addSecs(qint64(5) * 60);
         QTest::newRow("Retry-After a date")
             << 5 << 1 << QByteArray("Fri, 18 Dec 2026 11:00:00 GMT")
             << QDateTime(QDate(2026, 12, 18), QTime(11, 0), Qt::UTC).toLocalTime();
-        QTest::newRow("Retry-After malformed") << 5 << 1 << QByteArray("soon") << kNow.addSecs(5 * 60);
-        QTest::newRow("Retry-After past") << 5 << 1 << QByteArray("-5") << kNow.addSecs(5 * 60);
+        QTest::newRow("Retry-After malformed")
+            << 5 << 1 << QByteArray("soon") << kNow.addSecs(qint64(5) * 60);
+        QTest::newRow("Retry-After past") << 5 << 1 << QByteArray("-5") << kNow.addSecs(qint64(5) * 60);
         QTest::newRow("Retry-After of days, six hours at most")
-            << 5 << 1 << QByteArray("999999") << kNow.addSecs(6 * 3600);
+            << 5 << 1 << QByteArray("999999") << kNow.addSecs(qint64(6) * 3600);
     }
     void nextRefresh_backsOffAndHonoursRetryAfter() {
         QFETCH(int, everyMinutes);

@@ -124,7 +124,7 @@ bool Store::switchGroup(const QString& groupId) {
 
 void Store::addOrders(const QJsonArray& lines) {
     QJsonArray& into = generatedOrders ? addedOrders : orders;
-    for (const QJsonValue& line : lines)
+    for (const auto& line : lines)
         into.append(line);
 }
 
