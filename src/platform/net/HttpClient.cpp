@@ -178,7 +178,7 @@ namespace {
 
 // A checked address: the service's host, over HTTP or HTTPS.
 QUrl serviceUrl(const QByteArray& urlText) {
-    const QUrl url = QUrl::fromEncoded(urlText, QUrl::StrictMode);
+    QUrl url = QUrl::fromEncoded(urlText, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || hostText(url).isEmpty() || (scheme != u"http" && scheme != u"https"))
         throw HttpError(
@@ -462,9 +462,9 @@ std::unique_ptr<QNetworkReply> HttpClient::Private::start(const QByteArray& meth
 HttpReply HttpClient::exchange(const QByteArray& method, const QByteArray& urlText,
                                const HttpHeaders& headers, const QByteArray& body, ReplyReader* reader) {
     const QUrl url = serviceUrl(urlText);
-    QNetworkRequest request = requestFor(url, headers);
+    const QNetworkRequest request = requestFor(url, headers);
     const BusyScope guard(d->observer);
-    const std::unique_ptr<QNetworkReply> reply = d->start(method, std::move(request), body);
+    const std::unique_ptr<QNetworkReply> reply = d->start(method, request, body);
     ReplyExchange exchange(
         reply.get(), reader, hostText(url),
         {d->idleTimeout, d->firstByteTimeout.value_or(d->idleTimeout), d->maximumReplySize, d->observer});
