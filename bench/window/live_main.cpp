@@ -4,6 +4,7 @@
 // window's thread does not turn its loop meanwhile. Usage (under QT_QPA_PLATFORM=offscreen):
 //   orvane-bench-live [--lines 100000] [--refreshes 20]
 #include "Measure.h"
+#include "StallWatch.h"
 #include "StandInProcess.h"
 #include "download/OrdersDownload.h"
 #include "mainwindow/frmAccounts.h"
@@ -35,27 +36,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("bench-live-password");
 const QDate kToday(2026, 6, 30);
-
-// The longest gap between the ticks of a 10 ms timer while it runs, beyond the 10 ms themselves.
-class StallWatch {
-public:
-    StallWatch() {
-        m_tick.setInterval(10);
-        m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, msSince(m_since));
-            m_since.start();
-        });
-        m_since.start();
-        m_tick.start();
-    }
-    double longestMs() const { return std::max(0.0, m_longest - 10.0); }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_since;
-    double m_longest = 0;
-};
 
 // Three orders of one line each at the stand-in, numbered on from `first`.
 void addOrders(const Settings& settings, qint64 first) {

@@ -5,6 +5,7 @@
 //   orvane-bench-window [--lines 100000,1000000] [--tries 5] [--seed 1] [--busy] [--dir FOLDER]
 // --busy keeps one core busy with another process while it measures, as on an owner's busy laptop.
 #include "Measure.h"
+#include "StallWatch.h"
 #include "Report.h"
 #include "StandInProcess.h"
 #include "download/OrdersDownload.h"
@@ -45,27 +46,6 @@ const QDate kToday(2026, 6, 30);
 QString yesNo(bool yes) {
     return yes ? QStringLiteral("yes") : QStringLiteral("no");
 }
-
-// The longest gap between the ticks of a 10 ms timer while it runs, beyond the 10 ms themselves.
-class StallWatch {
-public:
-    StallWatch() {
-        m_tick.setInterval(10);
-        m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, msSince(m_since));
-            m_since.start();
-        });
-        m_since.start();
-        m_tick.start();
-    }
-    double longestMs() const { return std::max(0.0, m_longest - 10.0); }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_since;
-    double m_longest = 0;
-};
 
 struct Try {
     double ms = 0;         // the download's call, start to return
