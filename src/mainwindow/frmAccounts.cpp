@@ -90,7 +90,12 @@ frmAccounts::frmAccounts(Database& db, const Settings& settings, const StoreProf
         m_live = new LiveOrders(*this, db, settings, m_profile);
 }
 
-frmAccounts::~frmAccounts() = default;
+frmAccounts::~frmAccounts() {
+    // The live orders watch the header and read the file: they go while the window is still whole, not
+    // with its children once only the QWidget is left.
+    delete m_live;
+    m_live = nullptr;
+}
 
 // One line per panel; the panels are made before the bars, which stay in front of them.
 void frmAccounts::buildPanels() {
