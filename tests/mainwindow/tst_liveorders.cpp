@@ -1,3 +1,4 @@
+#include "PhaseGate.h"
 #include "SignedInWindow.h"
 #include "StandInService.h"
 #include "download/OrdersDownload.h"
@@ -47,35 +48,6 @@ bool anyDialogShown() {
             return true;
     return false;
 }
-
-// Holds the download's writing thread at one phase until the test lets it go, the window's thread turning
-// its event loop meanwhile.
-class PhaseGate {
-public:
-    void reached(DownloadPhase phase) {
-        if (phase != DownloadPhase::SettingAside)
-            return;
-        std::unique_lock lock(m_mutex);
-        m_held = true;
-        // Bounded, so that a window thread that never comes back fails the test instead of hanging it.
-        m_released.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
-    }
-    bool held() {
-        const std::lock_guard lock(m_mutex);
-        return m_held;
-    }
-    void release() {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_released.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_held = false;
-    bool m_open = false;
-};
 
 } // namespace
 
@@ -327,7 +299,7 @@ private slots:
             m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toLongLong();
         QStringList ran;
         frmAccounts::setDispatchObserver([&ran](const QString& name) { ran.append(name); });
-        PhaseGate gate;
+        PhaseGate gate(DownloadPhase::SettingAside);
         OrdersDownload::setForTests({}, [&gate](DownloadPhase phase) { gate.reached(phase); });
         m_service->addNewOrders(2, 900001, kDay);
 
