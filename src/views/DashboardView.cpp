@@ -12,10 +12,11 @@ namespace orvane {
 GridRows DashboardView::topCustomers(const QDate& from, const QDate& to) {
     // A customer is a name and a contact number, as in the Top Customers list: two customers who share a
     // name are two rows, ranked as that list ranks them.
+    if (m_columns)
+        return customerSumsColumnRows(*m_columns, from, to,
+                                      countedStatuses(*m_columns, NotSalesStatuses::load(m_db)));
     QList<LineGroup> customers =
-        m_columns ? groupColumnLines(*m_columns, NameField::Customer, GroupContact::Yes, from, to,
-                                     countedStatuses(*m_columns, NotSalesStatuses::load(m_db)))
-                  : groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
+        groupOrderLines(m_db, QStringLiteral("FarmerName"), GroupContact::Yes, from, to);
     rankByAmount(customers);
     GridRows rows;
     for (const LineGroup& customer : customers)

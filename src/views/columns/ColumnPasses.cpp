@@ -86,8 +86,11 @@ std::vector<char> countedStatuses(const SalesColumns& c, const NotSalesStatuses&
     return counted;
 }
 
-QList<LineGroup> groupColumnLines(const SalesColumns& c, NameField field, GroupContact byContact,
-                                  const QDate& from, const QDate& to, const std::vector<char>& counted) {
+namespace {
+
+// The range's counted lines summed per group, in the engine's GROUP BY order (see groupOrderLines()).
+std::vector<Group> groupsOf(const SalesColumns& c, NameField field, GroupContact byContact, const QDate& from,
+                            const QDate& to, const std::vector<char>& counted) {
     const auto [first, last] = c.range(from, to);
     const std::vector<uint32_t>& names = idsOf(c, field);
     const TextIds& texts = textsOf(c, field);
@@ -141,6 +144,57 @@ QList<LineGroup> groupColumnLines(const SalesColumns& c, NameField field, GroupC
             return texts.foldRank[a.fold] < texts.foldRank[b.fold];
         return c.contacts.byteRank[a.contact] < c.contacts.byteRank[b.contact];
     });
+    return groups;
+}
+
+// The customers of the range ranked as rankByAmount() ranks them, kept as ids and sums: twenty thousand
+// customers are sorted and written out without a text or a variant each on the way.
+std::vector<Group> rankedCustomers(const SalesColumns& c, const QDate& from, const QDate& to,
+                                   const std::vector<char>& counted) {
+    std::vector<Group> customers = groupsOf(c, NameField::Customer, GroupContact::Yes, from, to, counted);
+    std::stable_sort(customers.begin(), customers.end(), [](const Group& a, const Group& b) {
+        if (a.sums.amount.isNull() || b.sums.amount.isNull())
+            return !a.sums.amount.isNull() && b.sums.amount.isNull();
+        return a.sums.amount.number() > b.sums.amount.number();
+    });
+    return customers;
+}
+
+QString spellingText(const TextIds& texts, uint32_t id) {
+    return id == 0 ? QString() : QString::fromUtf8(texts.spelling[id]);
+}
+
+// quantityText() of a sum, the few small whole numbers that most rows repeat written once each.
+class QuantityTexts {
+public:
+    QString of(const EngineSum& sum) {
+        if (sum.isNull())
+            return QStringLiteral("0");
+        const QVariant value = sum.value();
+        if (value.typeId() != QMetaType::LongLong)
+            return quantityText(value);
+        return ofWhole(value.toLongLong());
+    }
+    QString ofWhole(qint64 whole) {
+        if (whole < 0 || whole >= qint64(kKept))
+            return quantityText(QVariant(qlonglong(whole)));
+        QString& text = m_texts[size_t(whole)];
+        if (text.isNull())
+            text = quantityText(QVariant(qlonglong(whole)));
+        return text;
+    }
+
+private:
+    static constexpr size_t kKept = 4096;
+    std::vector<QString> m_texts = std::vector<QString>(kKept);
+};
+
+} // namespace
+
+QList<LineGroup> groupColumnLines(const SalesColumns& c, NameField field, GroupContact byContact,
+                                  const QDate& from, const QDate& to, const std::vector<char>& counted) {
+    std::vector<Group> groups = groupsOf(c, field, byContact, from, to, counted);
+    const TextIds& texts = textsOf(c, field);
     QList<LineGroup> result;
     result.reserve(qsizetype(groups.size()));
     for (Group& group : groups) {
@@ -150,6 +204,20 @@ QList<LineGroup> groupColumnLines(const SalesColumns& c, NameField field, GroupC
         result.append(std::move(group.sums));
     }
     return result;
+}
+
+GridRows customerSumsColumnRows(const SalesColumns& c, const QDate& from, const QDate& to,
+                                const std::vector<char>& counted) {
+    const std::vector<Group> customers = rankedCustomers(c, from, to, counted);
+    QuantityTexts quantities;
+    GridRows rows;
+    rows.reserve(qsizetype(customers.size()));
+    rows.exact.reserve(qsizetype(customers.size()));
+    for (const Group& customer : customers)
+        rows.appendRow({spellingText(c.customers, customer.spelling), quantities.of(customer.sums.quantity),
+                        amountText(customer.sums.amount.value())},
+                       {qQNaN(), customer.sums.quantity.number(), customer.sums.amount.number()});
+    return rows;
 }
 
 qint64 countBills(const SalesColumns& c, const QDate& from, const QDate& to,
@@ -204,9 +272,7 @@ GridRows dateWiseColumnRows(const SalesColumns& c, const QDate& from, const QDat
 
 GridRows topCustomersColumnRows(const SalesColumns& c, const QDate& from, const QDate& to, const QDate& today,
                                 const std::vector<char>& counted) {
-    QList<LineGroup> customers =
-        groupColumnLines(c, NameField::Customer, GroupContact::Yes, from, to, counted);
-    rankByAmount(customers);
+    const std::vector<Group> customers = rankedCustomers(c, from, to, counted);
     // The latest counted order day of each contact number over the whole copy (lines come in day order).
     std::vector<int32_t> lastDay(c.contacts.size(), 0);
     std::vector<char> visited(c.contacts.size(), 0);
@@ -217,22 +283,24 @@ GridRows topCustomersColumnRows(const SalesColumns& c, const QDate& from, const 
         }
     }
     // A customer without a contact number is looked up by the empty text.
-    QHash<QByteArray, uint32_t> contactIds;
-    for (uint32_t id = 1; id < c.contacts.size(); ++id)
-        contactIds.insert(c.contacts.spelling[id], id);
+    uint32_t emptyContact = 0;
+    for (uint32_t id = 1; id < c.contacts.size() && emptyContact == 0; ++id)
+        if (c.contacts.spelling[id].isEmpty())
+            emptyContact = id;
     std::unordered_map<int32_t, std::pair<QString, QString>> visitTexts;
+    QuantityTexts quantities;
     GridRows rows;
-    rows.reserve(customers.size());
-    rows.exact.reserve(customers.size());
-    for (const LineGroup& customer : customers) {
-        QStringList row{nameText(customer.name),
-                        nameText(customer.contact),
-                        quantityText(qlonglong(customer.orders)),
-                        quantityText(customer.quantity.value()),
-                        amountText(customer.amount.value()),
+    rows.reserve(qsizetype(customers.size()));
+    rows.exact.reserve(qsizetype(customers.size()));
+    for (const Group& customer : customers) {
+        QStringList row{spellingText(c.customers, customer.spelling),
+                        spellingText(c.contacts, customer.contact),
+                        quantities.ofWhole(customer.sums.orders),
+                        quantities.of(customer.sums.quantity),
+                        amountText(customer.sums.amount.value()),
                         QString(),
                         QString()};
-        const uint32_t contact = contactIds.value(customer.contact.toString().toUtf8(), 0);
+        const uint32_t contact = customer.contact == 0 ? emptyContact : customer.contact;
         if (contact != 0 && visited[contact]) {
             // Customers share a few hundred last days: each day's two texts are made once.
             auto [texts, added] = visitTexts.try_emplace(lastDay[contact]);
@@ -243,8 +311,8 @@ GridRows topCustomersColumnRows(const SalesColumns& c, const QDate& from, const 
             row[5] = texts->second.first;
             row[6] = texts->second.second;
         }
-        rows.appendRow(row,
-                       {qQNaN(), qQNaN(), qQNaN(), customer.quantity.number(), customer.amount.number()});
+        rows.appendRow(
+            row, {qQNaN(), qQNaN(), qQNaN(), customer.sums.quantity.number(), customer.sums.amount.number()});
     }
     return rows;
 }

@@ -19,6 +19,10 @@ std::vector<char> countedStatuses(const SalesColumns& c, const NotSalesStatuses&
 QList<LineGroup> groupColumnLines(const SalesColumns& c, NameField field, GroupContact byContact,
                                   const QDate& from, const QDate& to, const std::vector<char>& counted);
 
+// The Dashboard's customers: name, summed quantity and amount, ranked as rankByAmount() ranks them.
+GridRows customerSumsColumnRows(const SalesColumns& c, const QDate& from, const QDate& to,
+                                const std::vector<char>& counted);
+
 // Count(DISTINCT VchNo) of the range's counted lines.
 qint64 countBills(const SalesColumns& c, const QDate& from, const QDate& to,
                   const std::vector<char>& counted);
