@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 
 namespace orvane {
@@ -51,13 +52,16 @@ public:
         const QByteArrayView text = row.columnUtf8(column);
         if (m_last != 0 && QByteArrayView(m_ids.spelling[m_last]) == text)
             return m_last;
-        const QByteArray key = text.toByteArray();
-        auto found = m_index.constFind(key);
-        if (found == m_index.constEnd()) {
-            found = m_index.insert(key, uint32_t(m_ids.spelling.size()));
-            m_ids.spelling.push_back(key);
-        }
-        return m_last = *found;
+        // Looked up by the engine's own bytes: a copy is made only for a spelling not seen before.
+        const std::string_view key(text.data(), size_t(text.size()));
+        const auto found = m_index.find(key);
+        if (found != m_index.end())
+            return m_last = found->second;
+        const auto id = uint32_t(m_ids.spelling.size());
+        m_ids.spelling.push_back(text.toByteArray());
+        const QByteArray& kept = m_ids.spelling.back();
+        m_index.emplace(std::string_view(kept.constData(), size_t(kept.size())), id);
+        return m_last = id;
     }
 
     // The folded groups and the ranks, once every spelling is in.
@@ -96,7 +100,8 @@ public:
 private:
     TextIds& m_ids;
     const char* m_field;
-    QHash<QByteArray, uint32_t> m_index;
+    // Views of the kept spellings' bytes, which stay where they are while the list of spellings grows.
+    std::unordered_map<std::string_view, uint32_t> m_index;
     uint32_t m_last = 0;
 };
 
@@ -120,11 +125,15 @@ public:
         }
         case Statement::Type::Text: {
             m_lastIsNumber = false;
-            const QByteArray key = row.columnUtf8(column).toByteArray();
-            auto found = m_texts.constFind(key);
-            if (found == m_texts.constEnd())
-                found = m_texts.insert(key, m_next++);
-            return m_last = *found;
+            const QByteArrayView text = row.columnUtf8(column);
+            const std::string_view key(text.data(), size_t(text.size()));
+            const auto found = m_texts.find(key);
+            if (found != m_texts.end())
+                return m_last = found->second;
+            m_kept.push_back(text.toByteArray());
+            m_texts.emplace(std::string_view(m_kept.back().constData(), size_t(m_kept.back().size())),
+                            m_next);
+            return m_last = m_next++;
         }
         default:
             throw Irregular(QStringLiteral("an order number that is neither whole nor text"));
@@ -134,7 +143,8 @@ public:
 
 private:
     std::unordered_map<qint64, uint32_t> m_numbers;
-    QHash<QByteArray, uint32_t> m_texts;
+    std::vector<QByteArray> m_kept; // the texts' bytes, which m_texts views
+    std::unordered_map<std::string_view, uint32_t> m_texts;
     uint32_t m_next = 1;
     uint32_t m_last = 0;
     qint64 m_lastNumber = 0;
