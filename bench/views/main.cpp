@@ -242,6 +242,7 @@ int measure(const QString& path, const QString& size, int runs, bool statements,
     std::atomic<bool> stop{false};
     QElapsedTimer timer;
     timer.start();
+    const double readCpuStart = threadCpuMs();
     std::shared_ptr<const SalesColumns> columns;
     {
         auto reader = Database::open(path, kPassword);
@@ -250,9 +251,10 @@ int measure(const QString& path, const QString& size, int runs, bool statements,
     if (!columns)
         throw std::runtime_error("the columns could not be read");
     std::printf(
-        "| columns | read once per copy (fresh connection) | %.0f ms | %zu lines, %.1f MiB of columns, "
-        "process %.0f -> %.0f MiB |\n",
-        msSince(timer), columns->lines(), double(columns->bytes()) / 1048576.0, base, residentMiB());
+        "| columns | read once per copy (fresh connection) | %.0f ms (CPU %.0f ms) | %zu lines, %.1f MiB of "
+        "columns, process %.0f -> %.0f MiB |\n",
+        msSince(timer), threadCpuMs() - readCpuStart, columns->lines(), double(columns->bytes()) / 1048576.0,
+        base, residentMiB());
     const double worst = measureDesign("columns", *db, columns.get(), runs, size, limit, true);
     std::printf("TARGET window_thread_longest_view_ms_%s %.1f 100.0 %.2f %s\n", qPrintable(size), worst,
                 worst / 100.0, worst <= 100 ? "met" : "MISSED");

@@ -40,7 +40,16 @@ QVariant textOrNull(const TextIds& texts, uint32_t id) {
     return id == 0 ? QVariant() : QVariant(QString::fromUtf8(texts.spelling[id]));
 }
 
-void addLine(const SalesColumns& c, size_t i, LineGroup& sums) {
+// A group's sums without its texts: a pass over a million lines touches tens of thousands of groups at
+// random, and a compact group keeps more of them in the processor's cache.
+struct Sums {
+    EngineSum quantity;
+    EngineSum amount;
+    qint64 orderLines = 0;
+    qint64 orders = 0;
+};
+
+template <typename S> inline void addLine(const SalesColumns& c, size_t i, S& sums) {
     const uint8_t k = c.kinds[i];
     if (SalesColumns::qtyKind(k) != ValueKind::Missing)
         sums.quantity.addNumber(SalesColumns::qtyKind(k) == ValueKind::Whole, c.qty[i]);
@@ -54,7 +63,7 @@ struct Group {
     uint32_t fold = 0;
     uint32_t contact = 0;
     uint32_t spelling = 0; // the latest line's
-    LineGroup sums;
+    Sums sums;
 };
 
 } // namespace
@@ -197,11 +206,16 @@ QList<LineGroup> groupColumnLines(const SalesColumns& c, NameField field, GroupC
     const TextIds& texts = textsOf(c, field);
     QList<LineGroup> result;
     result.reserve(qsizetype(groups.size()));
-    for (Group& group : groups) {
-        group.sums.name = textOrNull(texts, group.spelling);
+    for (const Group& group : groups) {
+        LineGroup line;
+        line.name = textOrNull(texts, group.spelling);
         if (byContact == GroupContact::Yes)
-            group.sums.contact = textOrNull(c.contacts, group.contact);
-        result.append(std::move(group.sums));
+            line.contact = textOrNull(c.contacts, group.contact);
+        line.quantity = group.sums.quantity;
+        line.amount = group.sums.amount;
+        line.orderLines = group.sums.orderLines;
+        line.orders = group.sums.orders;
+        result.append(std::move(line));
     }
     return result;
 }

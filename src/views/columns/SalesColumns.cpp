@@ -52,15 +52,20 @@ public:
         const QByteArrayView text = row.columnUtf8(column);
         if (m_last != 0 && QByteArrayView(m_ids.spelling[m_last]) == text)
             return m_last;
-        // Looked up by the engine's own bytes: a copy is made only for a spelling not seen before.
-        const std::string_view key(text.data(), size_t(text.size()));
-        const auto found = m_index.find(key);
-        if (found != m_index.end())
-            return m_last = found->second;
+        // Looked up by the engine's own bytes in a table of ids open to probing: a copy is made only for a
+        // spelling not seen before, and a lookup touches one or two slots.
+        const uint32_t hash = hashOf(text);
+        size_t slot = hash & m_mask;
+        for (; m_slots[slot].id != 0; slot = (slot + 1) & m_mask) {
+            const Slot& s = m_slots[slot];
+            if (s.hash == hash && QByteArrayView(m_ids.spelling[s.id]) == text)
+                return m_last = s.id;
+        }
         const auto id = uint32_t(m_ids.spelling.size());
         m_ids.spelling.push_back(text.toByteArray());
-        const QByteArray& kept = m_ids.spelling.back();
-        m_index.emplace(std::string_view(kept.constData(), size_t(kept.size())), id);
+        m_slots[slot] = {hash, id};
+        if (m_ids.spelling.size() * 2 > m_slots.size())
+            grow();
         return m_last = id;
     }
 
@@ -98,10 +103,37 @@ public:
     }
 
 private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t id = 0; // 0: free
+    };
+
+    // FNV-1a: names are short, and this is cheaper than the library's hash for them.
+    static uint32_t hashOf(QByteArrayView text) {
+        uint32_t h = 2166136261U;
+        for (const char ch : text)
+            h = (h ^ uchar(ch)) * 16777619U;
+        return h;
+    }
+
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.id == 0)
+                continue;
+            size_t slot = s.hash & m_mask;
+            while (m_slots[slot].id != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = s;
+        }
+    }
+
     TextIds& m_ids;
     const char* m_field;
-    // Views of the kept spellings' bytes, which stay where they are while the list of spellings grows.
-    std::unordered_map<std::string_view, uint32_t> m_index;
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    size_t m_mask = 1023;
     uint32_t m_last = 0;
 };
 
