@@ -275,6 +275,7 @@ private slots:
             gate.release();
         });
         QVERIFY(refreshDriven(*window, driver, refreshed));
+        test::readSalesColumns(*window);
         frmAccounts::setDispatchObserver({});
         QVERIFY(checked);
         QCOMPARE(rowsWhileHeld, ordersBefore);
@@ -282,10 +283,13 @@ private slots:
         QCOMPARE(okClicks, 0);
         QVERIFY(waitLineShown);
         QVERIFY2(refusal.contains(u"being written by a download"_qs), qPrintable(refusal));
-        // Afterwards the panel in view is loaded from the new copy, and says nothing of waiting.
+        // Afterwards, once the new copy's columns are read, the panel in view is loaded from them, and
+        // says nothing of waiting.
         QCOMPARE(window->selectedEntry(), 2);
         QVERIFY2(ran.contains(u"GetLoadGrid2"_qs), qPrintable(ran.join(u',')));
         QVERIFY(!window->panelOf(2)->findChild<QLabel*>(u"lblWaitsForCopy"_qs)->isVisible());
+        const auto* reading = window->panelOf(2)->findChild<QLabel*>(u"lblReadingSales"_qs);
+        QVERIFY(!reading || !reading->isVisible());
         QCOMPARE(m_store->db().openRecordset(u"SELECT Count(*) FROM Inventory"_qs).value(0).toInt(),
                  kBigStoreLines);
     }

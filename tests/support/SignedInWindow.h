@@ -7,11 +7,23 @@
 #include "platform/widgets/MessageBox.h"
 #include "startup/Settings.h"
 #include "startup/StoreProfile.h"
+#include "views/columns/SalesCopy.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <memory>
 
 namespace orvane::test {
+
+// Lets the sales columns the window reads behind it be read, and takes in the end of the reading as the
+// window's event loop would: a sales panel in view that waited for them loads.
+inline void readSalesColumns(frmAccounts& window) {
+    SalesCopy* copy = window.panelOf(0)->salesCopy();
+    while (copy && copy->reading()) {
+        copy->waitForReading();
+        QCoreApplication::sendPostedEvents();
+    }
+}
 
 // The store the main-window tests sign in as.
 inline StoreProfile sampleProfile() {
@@ -33,6 +45,8 @@ inline std::unique_ptr<frmAccounts> openMainWindow(Database& db, const Settings&
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("window not exposed");
+    // As an owner finds it a moment after signing in: the panel in view filled from the columns.
+    readSalesColumns(*window);
     return window;
 }
 

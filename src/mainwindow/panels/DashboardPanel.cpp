@@ -43,9 +43,9 @@ DashboardPanel::DashboardPanel(QWidget* parent, PanelContext context)
 void DashboardPanel::load() {
     Label17->setText(DashboardView::topCustomersTitle(m_context.fromDate(), m_context.toDate()));
     Label18->setText(DashboardView::topItemsTitle(m_context.fromDate(), m_context.toDate()));
-    run("GetLoadGrid0", [this] { GetLoadGrid0(); });
-    run("GetLoadGrid01", [this] { GetLoadGrid01(); });
-    run("GetLoadGrid02", [this] { GetLoadGrid02(); });
+    runSalesView("GetLoadGrid0", [this] { GetLoadGrid0(); });
+    runSalesView("GetLoadGrid01", [this] { GetLoadGrid01(); });
+    runSalesView("GetLoadGrid02", [this] { GetLoadGrid02(); });
 }
 
 void DashboardPanel::GetLoadGrid0() {

@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include "mainwindow/Colours.h"
 #include "platform/widgets/FormLayout.h"
 #include "platform/widgets/LynxGrid.h"
 #include "views/columns/SalesCopy.h"
@@ -32,6 +33,10 @@ Panel::Panel(QWidget* parent, PanelContext context, const QString& name, double 
     // that the window scrolls instead.
     setMinimumSize(int(size().width() * leastWidthShare), int(size().height() * leastHeightShare));
     hide();
+    if (m_context.sales) {
+        connect(m_context.sales.get(), &SalesCopy::ready, this, &Panel::columnsSettled);
+        connect(m_context.sales.get(), &SalesCopy::unusable, this, &Panel::columnsSettled);
+    }
 }
 
 void Panel::stretchWithPanel(const QList<QWidget*>& growing) {
@@ -77,24 +82,53 @@ void Panel::run(const char* name, const std::function<void()>& procedure) {
     procedure();
 }
 
+void Panel::runSalesView(const char* name, const std::function<void()>& procedure) {
+    const bool copyInUse = m_context.copyInUse && m_context.copyInUse();
+    m_waitsForColumns = !copyInUse && m_context.sales && m_context.sales->viewsWait();
+    if (m_waitsForColumns)
+        return showNote(m_readingLine, QStringLiteral("lblReadingSales"),
+                        tr("Reading the sales\u2026 this fills in a moment."));
+    if (m_readingLine)
+        m_readingLine->hide();
+    run(name, procedure);
+}
+
+void Panel::columnsSettled() {
+    if (!m_waitsForColumns)
+        return;
+    m_waitsForColumns = false;
+    m_readingLine->hide();
+    // A panel the owner has left since loads when next shown; only the one in view loads now.
+    if (!isHidden())
+        load();
+}
+
 std::shared_ptr<const SalesColumns> Panel::salesColumns() const {
     return m_context.sales ? m_context.sales->current() : nullptr;
 }
 
 void Panel::waitForCopy() {
     m_waitsForCopy = true;
-    if (!m_waitLine) {
-        m_waitLine =
-            new QLabel(tr("The orders are downloading: this fills once the download has ended."), this);
-        m_waitLine->setObjectName(QStringLiteral("lblWaitsForCopy"));
-        m_waitLine->setAutoFillBackground(true);
-        m_waitLine->setMargin(8);
-        m_waitLine->setFrameShape(QFrame::Box);
+    showNote(m_waitLine, QStringLiteral("lblWaitsForCopy"),
+             tr("The orders are downloading: this fills once the download has ended."));
+}
+
+void Panel::showNote(QLabel*& line, const QString& name, const QString& text) {
+    if (!line) {
+        line = new QLabel(text, this);
+        line->setObjectName(name);
+        line->setAutoFillBackground(true);
+        line->setMargin(8);
+        line->setFrameShape(QFrame::Box);
+        // The lists' own look (dark text on white, bold Calibri), whatever the panel's background.
+        line->setFont(calibri(11.25, true));
+        setBackColor(line, colours::white());
+        setForeColor(line, colours::dark());
     }
-    m_waitLine->adjustSize();
-    m_waitLine->move((width() - m_waitLine->width()) / 2, std::max(8, height() / 3));
-    m_waitLine->raise();
-    m_waitLine->show();
+    line->adjustSize();
+    line->move((width() - line->width()) / 2, std::max(8, height() / 3));
+    line->raise();
+    line->show();
 }
 
 void Panel::copyFree() {

@@ -88,6 +88,10 @@ protected:
 
     // Runs one of the panel's procedures under its name.
     void run(const char* name, const std::function<void()>& procedure);
+    // run() for a sales view. While the columns of a large copy are being read, the statements would hold
+    // the window for seconds: the lists stay as they are, the panel says that it reads, and it loads itself
+    // once the columns are ready, if it is still the one in view.
+    void runSalesView(const char* name, const std::function<void()>& procedure);
 
     const PanelContext m_context;
 
@@ -100,8 +104,12 @@ private:
     QList<Placed> m_placed;
     QSize m_designed;
     bool m_waitsForCopy = false;
-    QLabel* m_waitLine = nullptr;
+    bool m_waitsForColumns = false;
+    QLabel* m_waitLine = nullptr;    // the download holds the copy
+    QLabel* m_readingLine = nullptr; // the columns of a large copy are being read
     void waitForCopy();
+    void columnsSettled();
+    void showNote(QLabel*& line, const QString& name, const QString& text);
 };
 
 } // namespace orvane

@@ -60,7 +60,7 @@ SalesViewPanel::SalesViewPanel(QWidget* parent, PanelContext context, View view)
 }
 
 void SalesViewPanel::load() {
-    run(m_loaderName.constData(), [this] { GetLoadGrid(); });
+    runSalesView(m_loaderName.constData(), [this] { GetLoadGrid(); });
 }
 
 void SalesViewPanel::GetLoadGrid() {

@@ -99,7 +99,7 @@ StorePerformancePanel::StorePerformancePanel(QWidget* parent, PanelContext conte
 }
 
 void StorePerformancePanel::load() {
-    run("GetLoadPerformance", [this] { GetLoadPerformance(); });
+    runSalesView("GetLoadPerformance", [this] { GetLoadPerformance(); });
 }
 
 void StorePerformancePanel::GetLoadPerformance() {

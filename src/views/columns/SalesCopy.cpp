@@ -44,6 +44,32 @@ std::shared_ptr<const SalesColumns> SalesCopy::current() {
     return nullptr;
 }
 
+bool SalesCopy::viewsWait() {
+    if (current() || !reading())
+        return false;
+    Key now;
+    return readKey(now) && !fewLines(now);
+}
+
+bool SalesCopy::fewLines(const Key& key) {
+    if (key == m_countedKey)
+        return m_few;
+    try {
+        // Counted only up to the limit: a walk of a few thousand index entries, however large the copy.
+        Statement count = m_db.prepare(
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Inventory WHERE TransactionType = 'Order'"
+                           " LIMIT ?1)"));
+        count.bindInt64(1, plainLinesLimit + 1);
+        count.step();
+        m_few = count.columnInt64(0) <= plainLinesLimit;
+    } catch (const DbError&) {
+        // The statements meet the same fault and say so; waiting would hide it.
+        m_few = true;
+    }
+    m_countedKey = key;
+    return m_few;
+}
+
 void SalesCopy::copyChanged() {
     m_columns.reset();
     Key now;
@@ -61,6 +87,7 @@ void SalesCopy::startReading(const Key& key) {
         m_thread.join();
     m_stop = false;
     m_done = false;
+    m_underway = true;
     m_thread = std::thread([this, key, path = m_db.path(), password = m_password] {
         std::shared_ptr<const SalesColumns> columns;
         QString irregular;
@@ -80,6 +107,7 @@ void SalesCopy::startReading(const Key& key) {
 void SalesCopy::readingEnded(std::shared_ptr<const SalesColumns> columns, const QString& irregular, Key key) {
     if (m_thread.joinable() && m_done)
         m_thread.join();
+    m_underway = false;
     Key now;
     if (!readKey(now))
         return;
@@ -94,6 +122,7 @@ void SalesCopy::readingEnded(std::shared_ptr<const SalesColumns> columns, const 
     if (now == key && !irregular.isEmpty()) {
         m_unusableKey = key;
         m_irregular = irregular;
+        emit unusable();
         return;
     }
     if (!m_stop && !(now == m_unusableKey))

@@ -31,13 +31,21 @@ public:
     void copyChanged();
     // Waits until the reading under way has ended (for tools and tests; never on the window's thread).
     void waitForReading();
-    bool reading() const { return m_thread.joinable() && !m_done.load(); }
+    // From the start of a reading until its end is taken in on the window's thread.
+    bool reading() const { return m_underway; }
+    // Whether a sales view waits for ready() instead of reading the file now: the columns are being read
+    // and the copy holds too many lines for the statements to read on the window's thread.
+    bool viewsWait();
+    // Up to this many order lines the statements read a copy about as fast as a view draws.
+    static constexpr qint64 plainLinesLimit = 4000;
     // Why the file is read the plain way (a value the columns cannot hold); empty when it is not.
     const QString& irregular() const { return m_irregular; }
 
 signals:
     // Columns that match the file are ready: a view in sight may load again from them.
     void ready();
+    // The reading found a value the columns cannot hold: a view that waited reads the file the plain way.
+    void unusable();
 
 private:
     struct Key {
@@ -48,6 +56,7 @@ private:
     bool readKey(Key& key);
     void startReading(const Key& key);
     void readingEnded(std::shared_ptr<const SalesColumns> columns, const QString& irregular, Key key);
+    bool fewLines(const Key& key);
 
     Database& m_db;
     const QString m_password;
@@ -58,6 +67,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{true};
+    bool m_underway = false;
+    Key m_countedKey; // the file as it was when its lines were counted against the limit
+    bool m_few = false;
 };
 
 } // namespace orvane
