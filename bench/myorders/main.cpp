@@ -11,7 +11,9 @@
 #include "mainwindow/panels/PanelParts.h"
 #include "platform/db/Database.h"
 #include "platform/net/HttpClient.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatButton.h"
+#include "platform/widgets/GridRowBlock.h"
 #include "platform/widgets/LynxGrid.h"
 #include "startup/Settings.h"
 #include "startup/StoreProfile.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -109,10 +112,7 @@ void waitFor(const std::function<bool()>& done, int ms = 600000) {
 // A fresh process: the file opened as at start-up, the main window on the Dashboard, then the click on My
 // Orders. settled: the click waits until the sales views' columns have been read behind the window.
 int clickChild(const QString& path, int orders, bool settled) {
-    QElapsedTimer timer;
-    timer.start();
     auto db = Database::open(path, qEnvironmentVariable("ORVANE_BENCH_PASSWORD"));
-    const double openMs = msSince(timer);
     Settings settings;
     settings.serviceHost = QStringLiteral("127.0.0.1");
     settings.dbPassword = qEnvironmentVariable("ORVANE_BENCH_PASSWORD");
@@ -136,8 +136,49 @@ int clickChild(const QString& path, int orders, bool settled) {
     click.start();
     QTest::mouseClick(button, Qt::LeftButton);
     waitFor([&clock] { return clock.wholeMs >= 0; });
-    std::printf("MYORDERS %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", openMs, clock.firstMs, clock.wholeMs,
-                stalls.longestMs(), baseMiB, peakBeforeMiB, peakResidentMiB(), residentMiB());
+    const double stallMs = stalls.longestMs();
+    const double peakMyOrdersMiB = peakResidentMiB();
+    const double myOrdersMiB = residentMiB();
+    // Then, once the columns are in, every grid of the sales views over the store's two years, as an owner
+    // goes through them.
+    if (settled) {
+        window.dtpFromDate->setDate(kToday.addYears(-2).addDays(1));
+        window.dtpToDate->setDate(kToday);
+        for (const int entry : {0, 2, 3, 4, 11}) {
+            QTest::mouseClick(window.cmdSideBar[size_t(entry)], Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        waitFor([&window] { return !window.panelOf(1)->salesCopy()->reading(); });
+        QApplication::processEvents();
+    }
+    const double peakViewsMiB = peakResidentMiB();
+    const double viewsMiB = residentMiB();
+    // The hand-over alone, as the window's thread does it: the same rows taken in once more, laid out and
+    // painted.
+    double handOverMs = 0;
+    {
+        GridRowBlock again(grid->numberColumns());
+        QList<QByteArray> bytes(grid->ColumnCount());
+        QList<QByteArrayView> cells(grid->ColumnCount());
+        for (int r = 0; r < grid->AllItemCount(); ++r) {
+            const QStringList texts = grid->RowTexts(r);
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                bytes[c] = texts.value(c).toUtf8();
+                cells[c] = bytes[c];
+            }
+            again.add(std::span<const QByteArrayView>(cells.constData(), size_t(cells.size())));
+        }
+        const int ticket = grid->expectRows();
+        QApplication::processEvents();
+        QElapsedTimer handOver;
+        handOver.start();
+        grid->takeRows(ticket, std::move(again));
+        grid->viewport()->repaint();
+        handOverMs = msSince(handOver);
+    }
+    std::printf("MYORDERS %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", handOverMs, clock.firstMs,
+                clock.wholeMs, stallMs, baseMiB, peakBeforeMiB, peakMyOrdersMiB, myOrdersMiB, peakViewsMiB,
+                viewsMiB);
     return 0;
 }
 
@@ -192,9 +233,47 @@ int partsChild(const QString& path) {
     return 0;
 }
 
+// Median of `runs` starts of orvane-bench-startup on the file: from the start call to its line saying the
+// login window was painted.
+double startToLogin(const QString& dbPath, const QString& folder, int runs) {
+    QDir().mkpath(folder);
+    QFile::remove(folder + QStringLiteral("/Ferrow12.mdb"));
+    QFile::link(dbPath, folder + QStringLiteral("/Ferrow12.mdb"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_SERVICEHOST"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("ORVANE_DBPASSWORD"), kPassword);
+    env.insert(QStringLiteral("ORVANE_FCMSERVERKEY"), QStringLiteral("unused"));
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bench-startup"),
+                    {folder});
+        QByteArray line;
+        while (!line.startsWith("SHOWN") && child.waitForReadyRead(30000))
+            line = child.readLine();
+        const double ms = msSince(timer);
+        child.waitForFinished(10000);
+        if (!line.startsWith("SHOWN"))
+            throw std::runtime_error("orvane-bench-startup did not show the login window");
+        times << ms;
+    }
+    return median(times);
+}
+
 QString sizeName(qint64 lines) {
     return lines >= 1000000 ? QStringLiteral("%1M").arg(lines / 1000000)
                             : QStringLiteral("%1k").arg(lines / 1000);
+}
+
+std::string listed(const QList<double>& values) {
+    QStringList out;
+    for (const double v : values)
+        out << QString::number(v, 'f', 0);
+    return out.join(QStringLiteral(", ")).toStdString();
 }
 
 void measure(const QString& dir, qint64 lines, int runs) {
@@ -220,43 +299,45 @@ void measure(const QString& dir, qint64 lines, int runs) {
     std::printf("| Its first paint | %.1f |\n\n", median(paint));
 
     double targetMs = 0;
+    double memoryMiB = 0;
     for (const bool settled : {false, true}) {
-        QList<double> first, whole, stall, base, peakBefore, peak, after;
+        std::array<QList<double>, 10> f; // f[0]: the hand-over alone
         for (int i = 0; i < runs; ++i) {
             const QByteArrayList w =
                 childSays({QStringLiteral("--click"), path, QString::number(orders),
                            settled ? QStringLiteral("settled") : QStringLiteral("at-once")},
-                          env, "MYORDERS", 9);
-            first << w[2].toDouble();
-            whole << w[3].toDouble();
-            stall << w[4].toDouble();
-            base << w[5].toDouble();
-            peakBefore << w[6].toDouble();
-            peak << w[7].toDouble();
-            after << w[8].toDouble();
+                          env, "MYORDERS", 11);
+            for (size_t k = 0; k < f.size(); ++k)
+                f[k] << w[qsizetype(k) + 1].toDouble();
         }
-        const auto list = [](const QList<double>& values) {
-            QStringList out;
-            for (const double v : values)
-                out << QString::number(v, 'f', 0);
-            return out.join(QStringLiteral(", ")).toStdString();
-        };
+        std::printf("Click %s:\n\n", settled ? "once the sales views' columns are read behind the window"
+                                             : "as soon as the window shows");
+        std::printf("- painted with its rows: median %.1f ms (%s)\n", median(f[1]), listed(f[1]).c_str());
+        std::printf("- every order in and painted: median %.1f ms (%s)\n", median(f[2]),
+                    listed(f[2]).c_str());
+        std::printf("- longest stall of the window's thread (10 ms ticks): median %.1f ms (%s)\n",
+                    median(f[3]), listed(f[3]).c_str());
+        std::printf("- the hand-over of the whole list on the window's thread (taken in, laid out, painted): "
+                    "median %.1f ms (%s)\n",
+                    median(f[0]), listed(f[0]).c_str());
         std::printf(
-            "Click %s: painted with rows median %.1f ms (%s); every order in and painted median %.1f ms "
-            "(%s); longest stall of the window's thread (10 ms ticks) median %.1f ms (%s); resident before "
-            "the "
-            "click %.0f MiB (peak so far %.0f), peak %.0f MiB, after %.0f MiB (medians)\n\n",
-            settled ? "once the sales columns are read" : "as soon as the window shows", median(first),
-            list(first).c_str(), median(whole), list(whole).c_str(), median(stall), list(stall).c_str(),
-            median(base), median(peakBefore), median(peak), median(after));
+            "- resident before the click %.0f MiB (peak so far %.0f); with every order peak %.0f MiB, "
+            "resident %.0f MiB\n",
+            median(f[4]), median(f[5]), median(f[6]), median(f[7]));
+        std::printf(
+            "- then every sales grid over the two years: peak %.0f MiB, resident %.0f MiB (medians)\n\n",
+            median(f[8]), median(f[9]));
         if (!settled)
-            targetMs = median(first);
-        else
-            std::printf("    MEMORY my_orders_resident_mib_%s %.0f 200\n", qPrintable(sizeName(lines)),
-                        median(after));
+            targetMs = median(f[1]);
+        if (settled)
+            memoryMiB = median(f[8]);
     }
+    const double startMs = startToLogin(path, dir + QStringLiteral("/start-%1").arg(lines), runs);
+    std::printf("Start to the login window painted (orvane-bench-startup): median %.1f ms\n\n", startMs);
     std::printf("    TARGET my_orders_fresh_process_%s %.1f 300.0 %.2f %s\n", qPrintable(sizeName(lines)),
                 targetMs, targetMs / 300.0, targetMs <= 300 ? "met" : "MISSED");
+    std::printf("    TARGET my_orders_every_view_peak_mib_%s %.0f 200 %.2f %s\n", qPrintable(sizeName(lines)),
+                memoryMiB, memoryMiB / 200.0, memoryMiB <= 200 ? "met" : "MISSED");
 }
 
 } // namespace
