@@ -506,6 +506,15 @@ void KeptOrderRows::Builder::finish(Database& db) {
     rebuildRows(db);
 }
 
+qsizetype KeptOrderRows::rowCountBound(Database& db) {
+    // Each of min() and max() alone is one step down the table's tree.
+    Recordset last = db.openRecordset(QStringLiteral("SELECT max(Seq) FROM ") + kRowsTable);
+    Recordset first = db.openRecordset(QStringLiteral("SELECT min(Seq) FROM ") + kRowsTable);
+    if (last.value(0).isNull() || first.value(0).isNull())
+        return 0;
+    return qsizetype(last.value(0).toLongLong() - first.value(0).toLongLong() + 1);
+}
+
 void KeptOrderRows::removeRows(Database& db, qint64 firstSeq, qint64 rows) {
     db.execute(QStringLiteral("DELETE FROM %1 WHERE Seq >= ?1 AND Seq < ?1 + ?2").arg(kRowsTable),
                {firstSeq, rows});
@@ -524,19 +533,44 @@ bool KeptOrderRows::ensureCurrent(Database& db) {
     }
 }
 
+namespace {
+
+// The kept rows newest first, at most `limit` of them (none: every row); whether the limit cut them short.
+bool readKept(Database& db, std::optional<qsizetype> limit,
+              const std::function<void(std::span<const QByteArrayView>)>& take) {
+    Statement rows = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY Seq DESC LIMIT ?")
+                                    .arg(QString::fromUtf16(kCellColumns), kRowsTable));
+    // One row past the limit tells whether more follow.
+    rows.bindInt64(1, limit ? *limit + 1 : -1);
+    std::array<QByteArrayView, MyOrdersView::Count> row{};
+    qsizetype handed = 0;
+    while (rows.step()) {
+        if (limit && handed == *limit)
+            return true;
+        for (size_t i = 0; i < kKeptCells.size(); ++i)
+            row[kKeptCells[i]] = rows.columnUtf8(static_cast<int>(i));
+        take(row);
+        ++handed;
+    }
+    return false;
+}
+
+} // namespace
+
 bool KeptOrderRows::forEachRowUtf8(Database& db,
                                    const std::function<void(std::span<const QByteArrayView>)>& take) {
     if (!current(db))
         return false;
-    Statement rows = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY Seq DESC")
-                                    .arg(QString::fromUtf16(kCellColumns), kRowsTable));
-    std::array<QByteArrayView, MyOrdersView::Count> row{};
-    while (rows.step()) {
-        for (size_t i = 0; i < kKeptCells.size(); ++i)
-            row[kKeptCells[i]] = rows.columnUtf8(static_cast<int>(i));
-        take(row);
-    }
+    readKept(db, std::nullopt, take);
     return true;
+}
+
+std::optional<bool>
+KeptOrderRows::forFirstRowsUtf8(Database& db, qsizetype count,
+                                const std::function<void(std::span<const QByteArrayView>)>& take) {
+    if (!current(db))
+        return std::nullopt;
+    return readKept(db, count, take);
 }
 
 bool KeptOrderRows::forEachRow(Database& db, const std::function<void(const QStringList&)>& take) {

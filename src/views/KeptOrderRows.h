@@ -38,6 +38,14 @@ public:
     // into the grid without a round trip through QString.
     static bool forEachRowUtf8(Database& db,
                                const std::function<void(std::span<const QByteArrayView>)>& take);
+    // The first `count` of those rows, newest first: nothing when they are not current, else whether
+    // more rows follow them.
+    static std::optional<bool>
+    forFirstRowsUtf8(Database& db, qsizetype count,
+                     const std::function<void(std::span<const QByteArrayView>)>& take);
+    // At least as many as the kept rows there are, found without reading them (their places' span);
+    // 0 when there are none.
+    static qsizetype rowCountBound(Database& db);
     // Removes the kept rows of an order that is gone (Builder::Placed).
     static void removeRows(Database& db, qint64 firstSeq, qint64 rows);
 

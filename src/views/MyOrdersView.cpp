@@ -34,6 +34,12 @@ void MyOrdersView::forEachRowUtf8(const std::function<void(std::span<const QByte
     });
 }
 
+std::optional<bool>
+MyOrdersView::firstRowsUtf8(qsizetype count,
+                            const std::function<void(std::span<const QByteArrayView>)>& take) {
+    return KeptOrderRows::forFirstRowsUtf8(m_db, count, take);
+}
+
 QString MyOrdersView::statement(StatementOrder order, const QString& lines) {
     // Names compare without regard to case, as in every other view.
     static const QStringList terms = {QStringLiteral("VchNo"),

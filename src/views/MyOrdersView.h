@@ -4,6 +4,7 @@
 #include "ViewTexts.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace orvane {
@@ -61,6 +62,10 @@ public:
     // The same rows as UTF-8 cells, valid during the call only: what the grid stores, without a round
     // trip through QString for a list read from the kept rows.
     void forEachRowUtf8(const std::function<void(std::span<const QByteArrayView>)>& take);
+    // The first `count` rows alone, read from the kept rows without grouping any line: whether more
+    // follow. Nothing, and no row handed over, when the kept rows are not current.
+    std::optional<bool> firstRowsUtf8(qsizetype count,
+                                      const std::function<void(std::span<const QByteArrayView>)>& take);
     // The same rows grouped from the order lines by the list's statement, whatever is kept.
     void forEachRowFromLines(const std::function<void(const QStringList&)>& take);
 

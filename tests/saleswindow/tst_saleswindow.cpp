@@ -94,7 +94,12 @@ void runPanel(const QString& folder, const StandInService& service, int refreshe
             MyOrdersView(db).forEachRowFromLines(
                 [&fromLines](const QStringList& row) { fromLines.append(row); });
             const auto* grid = part<LynxGrid>(*window, "Grid1");
+            // The newest orders show at once; the rest follow once read behind the window.
+            QTRY_VERIFY_WITH_TIMEOUT(!grid->rowsComing(), 120000);
             QCOMPARE(grid->ItemCount(), fromLines.size());
+            for (int r = 0; r < grid->ItemCount(); ++r)
+                QCOMPARE(grid->RowTexts(r).mid(0, MyOrdersView::Delete),
+                         fromLines.at(r).mid(0, MyOrdersView::Delete));
             QCOMPARE(grid->CellText(0, MyOrdersView::OrderNo), fromLines.first().at(MyOrdersView::OrderNo));
             QCOMPARE(MyOrdersView(db).rows(), fromLines);
         }

@@ -131,6 +131,12 @@ void GridRowStore::clear() {
     m_waste = 0;
 }
 
+void GridRowStore::reserve(qsizetype rows, qsizetype bytes) {
+    m_buffer.reserve(bytes);
+    m_start.reserve(size_t(rows));
+    m_length.reserve(size_t(rows));
+}
+
 qsizetype GridRowStore::bytesUsed() const {
     return m_buffer.capacity() + static_cast<qsizetype>(m_start.capacity() * sizeof(quint64) +
                                                         m_length.capacity() * sizeof(quint32));

@@ -21,6 +21,8 @@ public:
     // Replaces one cell and returns the text it held.
     QString setCell(qsizetype row, int column, const QString& text);
     void clear();
+    // Room for `rows` rows of `bytes` bytes in all, so a long load grows nothing by copying.
+    void reserve(qsizetype rows, qsizetype bytes);
     // Bytes held for texts and row positions (for measurements).
     qsizetype bytesUsed() const;
     // A row's cells as stored: UTF-8 texts joined by separator.

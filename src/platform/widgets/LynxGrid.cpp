@@ -60,7 +60,7 @@ LynxGrid::LynxGrid(QWidget* parent) : QTableView(parent), m_delegate(new LynxGri
     top->setMinimumSectionSize(0);
     top->setSectionResizeMode(QHeaderView::Interactive);
     connect(top, &QHeaderView::sectionClicked, this, [this](int column) {
-        const bool again = m_model.sortColumn() == column && m_model.sortOrder() == Qt::AscendingOrder;
+        const bool again = SortColumn() == column && SortOrder() == Qt::AscendingOrder;
         sortBy(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
     top->setStretchLastSection(false);
@@ -144,6 +144,15 @@ void LynxGrid::setCellText(int row, int column, const QString& text) {
 }
 
 void LynxGrid::sortBy(int column, Qt::SortOrder order) {
+    if (m_rowsComing) {
+        // Sorting the first rows alone would show an order the whole list does not have.
+        m_sortWhenIn = column;
+        m_sortOrderWhenIn = order;
+        horizontalHeader()->setSortIndicatorShown(true);
+        horizontalHeader()->setSortIndicator(column, order);
+        showComingNote();
+        return;
+    }
     m_model.sortByColumn(column, order);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(column, order);
@@ -162,6 +171,8 @@ int LynxGrid::MarkedCount() const {
 }
 
 void LynxGrid::Clear() {
+    ++m_ticket;
+    endComing();
     m_model.clear();
     for (int i = 0; i < ColumnCount(); ++i)
         m_model.setColumnUserSized(i, false);
@@ -214,6 +225,8 @@ void LynxGrid::moveEvent(QMoveEvent* event) {
 
 void LynxGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    if (m_rowsComing)
+        showComingNote();
     if (m_findBar)
         m_findBar->place();
 }

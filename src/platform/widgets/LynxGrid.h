@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <functional>
 
+class QLabel;
 class QMenu;
 
 namespace orvane {
@@ -74,6 +75,22 @@ public:
     // Rows in view (every row unless the find bar narrows them) and every row.
     int ItemCount() const { return m_model.isFiltered() ? m_model.shownItems() : m_model.itemCount(); }
     int AllItemCount() const { return m_model.itemCount(); }
+    // A staged load: the rows added so far are the first of a longer list whose rest comes as one block
+    // (takeRows). Until then a line over the rows says so, a caption click's sort waits for the rest, and
+    // what takes every row (copy all, export, print, find) is off. Returns the load's ticket; Clear() ends
+    // the wait and makes the ticket stale.
+    int expectRows();
+    // True while the rest of a staged load is on its way.
+    bool rowsComing() const { return m_rowsComing; }
+    // The rest of the load that `ticket` announced: every row replaced by the block's (made for
+    // numberColumns()), the row in view and the current row kept, a sort chosen meanwhile applied, an
+    // open find bar's text found again. False, and nothing changed, for a stale ticket.
+    bool takeRows(int ticket, GridRowBlock&& block);
+    // The rest will not come (its reading failed): the rows shown stay, the wait ends.
+    void rowsNotComing(int ticket);
+    std::vector<bool> numberColumns() const { return m_model.numberColumns(); }
+    // The line shown over the rows while the rest are on their way (null when none).
+    QLabel* comingNote() const { return m_comingNote; }
     // The texts of a row in view, one per column.
     QStringList RowTexts(int row) const { return m_model.rowTexts(row); }
     int Row() const;
@@ -86,8 +103,9 @@ public:
 
     // Orders the rows in view by a column, as a click on its caption does; a load ends it.
     void sortBy(int column, Qt::SortOrder order);
-    int SortColumn() const { return m_model.sortColumn(); } // -1: the rows as loaded
-    Qt::SortOrder SortOrder() const { return m_model.sortOrder(); }
+    // -1: the rows as loaded; while rows are coming, the sort that waits for them.
+    int SortColumn() const { return m_sortWhenIn >= 0 ? m_sortWhenIn : m_model.sortColumn(); }
+    Qt::SortOrder SortOrder() const { return m_sortWhenIn >= 0 ? m_sortOrderWhenIn : m_model.sortOrder(); }
 
     // Rows whose cell in `column` holds one of `texts` stand out (a ground of their own) through every
     // load, until the marks are set again; an empty set marks none.
@@ -190,6 +208,8 @@ private:
     int neededPixels(int column) const;
     void applyRowLayout();
     double cellAreaPixels() const;
+    void showComingNote();
+    void endComing();
 
     LynxGridModel m_model;
     LynxGridDelegate* m_delegate;
@@ -202,6 +222,11 @@ private:
     bool m_applyingWidths = false; // the grid itself is sizing the sections
     bool m_captionPressed = false; // a mouse button is down on the captions
     bool m_rowNumbers = false;
+    bool m_rowsComing = false;
+    int m_ticket = 0;
+    int m_sortWhenIn = -1;
+    Qt::SortOrder m_sortOrderWhenIn = Qt::AscendingOrder;
+    QLabel* m_comingNote = nullptr;
     int m_minVerticalOffset = 1;
     int m_gridLines = LinesBoth;
     int m_gridLineWidth = 1;

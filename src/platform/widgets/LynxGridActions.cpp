@@ -55,19 +55,21 @@ LynxGridExportInfo LynxGrid::ExportInfo() const {
 QMenu* LynxGrid::createContextMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(objectName() + QStringLiteral("Menu"));
-    const bool rows = ItemCount() > 0;
+    // While a staged load brings the rest, what takes every row waits for it.
+    const bool rows = ItemCount() > 0 && !m_rowsComing;
     QAction* copy = menu->addAction(tr("&Copy"), this, &LynxGrid::copySelection);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(!gridexport::selectedRows(*this).isEmpty());
     menu->addAction(tr("Copy &all"), this, &LynxGrid::copyAll)->setEnabled(rows);
     menu->addSeparator();
-    menu->addAction(tr("&Export to CSV…"), this, &LynxGrid::exportCsv);
-    menu->addAction(tr("Export to E&xcel…"), this, &LynxGrid::exportXlsx);
-    menu->addAction(tr("&Print…"), this, &LynxGrid::printRows);
-    menu->addAction(tr("Save as P&DF…"), this, &LynxGrid::savePdf);
+    menu->addAction(tr("&Export to CSV…"), this, &LynxGrid::exportCsv)->setEnabled(!m_rowsComing);
+    menu->addAction(tr("Export to E&xcel…"), this, &LynxGrid::exportXlsx)->setEnabled(!m_rowsComing);
+    menu->addAction(tr("&Print…"), this, &LynxGrid::printRows)->setEnabled(!m_rowsComing);
+    menu->addAction(tr("Save as P&DF…"), this, &LynxGrid::savePdf)->setEnabled(!m_rowsComing);
     menu->addSeparator();
     QAction* find = menu->addAction(tr("&Find…"), this, &LynxGrid::openFindBar);
     find->setShortcut(QKeySequence::Find);
+    find->setEnabled(!m_rowsComing);
     return menu;
 }
 
@@ -97,6 +99,8 @@ void LynxGrid::copySelection() {
 }
 
 void LynxGrid::copyAll() {
+    if (m_rowsComing)
+        return;
     const bool long_ = ItemCount() > quickRows;
     if (long_)
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -112,6 +116,8 @@ void LynxGrid::reportUnwritable(const QString& path, const QString& reason) {
 }
 
 void LynxGrid::exportCsv() {
+    if (m_rowsComing)
+        return;
     const QString path = SaveDialogs::saveFileName(
         this, tr("Export to CSV"),
         documentsPath(gridexport::proposedFileName(ExportInfo(), QStringLiteral("csv"))),
@@ -155,6 +161,8 @@ bool LynxGrid::writeCsvFile(const QString& path, const WorkProgressFn& progress)
 }
 
 void LynxGrid::exportXlsx() {
+    if (m_rowsComing)
+        return;
     QString path = SaveDialogs::saveFileName(
         this, tr("Export to Excel"),
         documentsPath(gridexport::proposedFileName(ExportInfo(), QStringLiteral("xlsx"))),
@@ -205,6 +213,8 @@ bool LynxGrid::writeXlsxFile(const QString& path, const WorkProgressFn& progress
 }
 
 void LynxGrid::printRows() {
+    if (m_rowsComing)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(ExportInfo().title);
     if (!SaveDialogs::choosePrinter(this, printer))
@@ -220,6 +230,8 @@ void LynxGrid::printRows() {
 }
 
 void LynxGrid::savePdf() {
+    if (m_rowsComing)
+        return;
     const QString path = SaveDialogs::saveFileName(
         this, tr("Save as PDF"),
         documentsPath(gridexport::proposedFileName(ExportInfo(), QStringLiteral("pdf"))),
@@ -244,6 +256,8 @@ bool LynxGrid::writePdfFile(const QString& path, const WorkProgressFn& progress)
 }
 
 void LynxGrid::openFindBar() {
+    if (m_rowsComing)
+        return;
     if (!m_findBar)
         m_findBar = new LynxGridFindBar(this);
     const bool long_ = ItemCount() > quickRows;

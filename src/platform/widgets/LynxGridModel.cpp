@@ -108,7 +108,7 @@ double cellNumber(const QString& text) {
     return textToNumber(text);
 }
 double cellNumber(QByteArrayView utf8) {
-    return textToFiniteNumber(std::string_view(utf8.data(), size_t(utf8.size()))).value_or(0.0);
+    return GridRowBlock::cellNumber(utf8);
 }
 
 } // namespace
@@ -155,6 +155,36 @@ int LynxGridModel::addRow(std::span<const QByteArrayView> cells) {
 
 int LynxGridModel::addRow(const QStringList& cells, std::span<const double> exact) {
     return addCells(cells, exact);
+}
+
+std::vector<bool> LynxGridModel::numberColumns() const {
+    std::vector<bool> numbers;
+    for (const LynxGridColumn& column : m_columns)
+        numbers.push_back(column.dataType == TypeNumber);
+    return numbers;
+}
+
+void LynxGridModel::takeRows(GridRowBlock&& block) {
+    if (block.numberColumns() != numberColumns())
+        return;
+    beginResetModel();
+    m_filtered = false;
+    m_view = {};
+    m_order = {};
+    m_findText.clear();
+    storedRowsChanged();
+    m_rows = std::move(block.m_rows);
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        m_columns[c].total = block.m_totals[size_t(c)];
+        m_values[size_t(c)] = std::move(block.m_values[size_t(c)]);
+    }
+    m_longestRow = std::move(block.m_longestRow);
+    m_longestLength = std::move(block.m_longestLength);
+    block = GridRowBlock(numberColumns());
+    if (m_live)
+        m_shownItems = itemCount();
+    applySort();
+    endResetModel();
 }
 
 QStringList LynxGridModel::rowTexts(int row) const {

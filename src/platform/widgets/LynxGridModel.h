@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridRowBlock.h"
 #include "GridRowStore.h"
 #include "GridSearchIndex.h"
 
@@ -60,6 +61,11 @@ public:
     // The same, with the exact number behind each number cell shown rounded (NaN or missing: read the text),
     // so totals add the numbers before rounding once.
     int addRow(const QStringList& cells, std::span<const double> exact);
+    // Whether each column is read as numbers: what a GridRowBlock for this model is made with.
+    std::vector<bool> numberColumns() const;
+    // Every stored row replaced by the block's (made for these columns), as a clear and the block's rows
+    // added would leave them, at the cost of a swap. A sort chosen before stays and orders the new rows.
+    void takeRows(GridRowBlock&& block);
     // Every stored row, in view or not.
     int itemCount() const { return static_cast<int>(m_rows.rowCount()); }
     // Rows addressed by their place in the view.
