@@ -70,12 +70,13 @@ int rowCount(Database& db, const QString& table) {
 }
 
 // The connection's settings that a download changes while it writes and gives back: the engine's page
-// cache, and whether freed pages are overwritten.
+// cache, whether freed pages are overwritten, and where temporary data is kept.
 QString connectionSettings(Database& db) {
     const auto pragma = [&](const QString& name) {
         return db.openRecordset(u"PRAGMA "_qs + name).value(0).toString();
     };
-    return u"cache_size %1, secure_delete %2"_qs.arg(pragma(u"cache_size"_qs), pragma(u"secure_delete"_qs));
+    return u"cache_size %1, secure_delete %2, temp_store %3"_qs.arg(
+        pragma(u"cache_size"_qs), pragma(u"secure_delete"_qs), pragma(u"temp_store"_qs));
 }
 
 QByteArray lines(int count, const QByteArray& changesOfLast = {}) {
