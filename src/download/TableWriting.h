@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -38,15 +39,17 @@ private:
     qint64 m_before = 0;
 };
 
-// The engine's page cache held small while a download appends rows without indexes: pages once written
-// are not read again until the indexes are made, and a large cache would only add to the download's
-// memory (measured: 77 against 99 MiB at 100,000 lines). The indexes' sorts get a larger one: the engine
-// sorts as much in memory as its cache holds before it spills a run to a temporary file.
+// The engine's page cache held small while a download writes: pages once written are not read again
+// until the indexes are made, and a large cache would only add to the download's memory (measured: 77
+// against 99 MiB at 100,000 lines). The indexes made at the end sort with it too: the engine sorts as
+// much in memory as its cache holds before it spills a run to a temporary file, and 16 MiB took the
+// whole download from 67 to 80 MiB at 100,000 lines for a time within the host's noise. Once indexes are
+// kept up row by row (a plan's lowered threshold), their pages are read again and again: a larger cache.
 constexpr qint64 kDownloadCacheKiB = 8192;
 constexpr qint64 kIndexCacheKiB = 16384;
-// Temporary data in files (encrypted by the connection's file layer, TempFileCipher): making the
-// indexes of a million lines at the end then takes about 33 MiB beside the rows, against 62 MiB with
-// the sorts' runs in memory, past what the download may hold.
+// A whole replacement keeps its temporary data in files, encrypted by the connection's file layer
+// (TempFileCipher): the sorts of the indexes made at the end then keep to the cache's bound, where in
+// memory they took 62 MiB beside the rows at a million lines.
 constexpr qint64 kTempStoreFile = 1;
 
 // What the writing thread holds while it writes: the transaction, the statement, and what it dropped
@@ -54,13 +57,14 @@ constexpr qint64 kTempStoreFile = 1;
 class TableWriting {
 public:
     TableWriting(Database& db, TableDownloadPlan& plan)
-        : m_db(db), m_plan(plan), m_cache(db, "cache_size", -kDownloadCacheKiB),
-          m_tempStore(db, "temp_store", kTempStoreFile), m_freedPages(db, "secure_delete", 0) {}
+        : m_db(db), m_plan(plan), m_cache(db, "cache_size", -kDownloadCacheKiB) {}
 
     void begin() {
         reached(DownloadPhase::SettingAside);
         m_transaction = std::make_unique<Transaction>(m_db);
         m_refreshing = m_plan.refreshes && m_plan.refreshes(m_db);
+        if (!m_refreshing)
+            setForWholeReplacement();
         {
             // Triggers always go while writing: one would run once per row. Indexes go when the plan
             // says so.
@@ -110,8 +114,6 @@ public:
     // Everything but the commit itself: the indexes, the triggers, what is kept beside the table.
     void prepareCommit() {
         m_row.reset();
-        if (!m_droppedIndexes.isEmpty())
-            m_cache.set(-kIndexCacheKiB);
         makeIndexesAgain();
         makeTriggersAgain();
         reached(DownloadPhase::ReadyRows);
@@ -152,15 +154,28 @@ private:
         m_droppedTriggers.clear();
     }
 
+    void setForWholeReplacement() {
+        m_freedPages.emplace(m_db, "secure_delete", 0);
+        // Inside the transaction: the engine refuses the change only while it holds temporary tables,
+        // which the program never makes; the sorts would then stay in memory (more memory, same rows).
+        try {
+            m_tempStore.emplace(m_db, "temp_store", kTempStoreFile);
+        } catch (const DbError&) {
+        }
+    }
+
     Database& m_db;
     TableDownloadPlan& m_plan;
     ConnectionSetting m_cache;
-    ConnectionSetting m_tempStore;
+    // A refresh keeps the sorts of its few statements in memory: with temporary files it wrote more pages
+    // (a million lines, 0.1% changed: 2,695 against 1,648).
+    std::optional<ConnectionSetting> m_tempStore;
     // The engine as built here overwrites every page it frees. Emptying the old copy would then dirty
     // every page of it, and the small cache writes those zeroed pages out before the new lines fill them
     // again (a million lines: 126,755 pages written before the commit with it, 62,599 without). The freed
-    // pages hold an older copy of the same store's orders, encrypted as every page of the file.
-    ConnectionSetting m_freedPages;
+    // pages hold an older copy of the same store's orders, encrypted as every page of the file. A
+    // refresh frees few pages and keeps the engine's setting.
+    std::optional<ConnectionSetting> m_freedPages;
     bool m_refreshing = false;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;
