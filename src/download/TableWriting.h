@@ -167,14 +167,12 @@ private:
     Database& m_db;
     TableDownloadPlan& m_plan;
     ConnectionSetting m_cache;
-    // A refresh keeps the sorts of its few statements in memory: with temporary files it wrote more pages
-    // (a million lines, 0.1% changed: 2,695 against 1,648).
+    // A refresh writes few pages and sorts little: it keeps the connection's settings.
     std::optional<ConnectionSetting> m_tempStore;
     // The engine as built here overwrites every page it frees. Emptying the old copy would then dirty
     // every page of it, and the small cache writes those zeroed pages out before the new lines fill them
     // again (a million lines: 126,755 pages written before the commit with it, 62,599 without). The freed
-    // pages hold an older copy of the same store's orders, encrypted as every page of the file. A
-    // refresh frees few pages and keeps the engine's setting.
+    // pages hold an older copy of the same store's orders, encrypted as every page of the file.
     std::optional<ConnectionSetting> m_freedPages;
     bool m_refreshing = false;
     std::unique_ptr<Transaction> m_transaction;
