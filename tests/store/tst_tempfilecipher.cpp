@@ -182,7 +182,8 @@ private slots:
         db.execute(QStringLiteral("CREATE INDEX SpillDay ON Spill (Day, Line)"));
 
         // The sorts went to temporary files, whose plain bytes held the keys; the disk got none of them.
-        QVERIFY2(images.storedBytes() > 4 * 1024 * 1024, qPrintable(QString::number(images.storedBytes())));
+        QVERIFY2(images.storedBytes() > qint64(4) * 1024 * 1024,
+                 qPrintable(QString::number(images.storedBytes())));
         QVERIFY(images.plainHolds(kMarker));
         QVERIFY(!images.storedHolds(kMarker));
 
