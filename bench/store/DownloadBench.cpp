@@ -231,6 +231,7 @@ DownloadFigures measureDownload(Database& db, const QString& dbDir, const Settin
         f.refreshSomeMs << some.ms;
         f.refreshSomePages << some.pages;
         f.wholePeakMiB = std::max({f.wholePeakMiB, whole.peakMiB, nothing.peakMiB, some.peakMiB});
+        f.replacementPeakMiB = std::max(f.replacementPeakMiB, whole.peakMiB);
         storeRatios << store / yardstick;
         wholeRatios << whole.ms / yardstick;
         nothingRatios << nothing.ms / whole.ms;

@@ -32,9 +32,10 @@ struct DownloadFigures {
     QList<double> yardstickMs;
     QList<double> storeMs;
     QList<double> wholeMs;
-    double storeRatio = 0;   // median of store / yardstick over the pairs
-    double wholeRatio = 0;   // median of whole / yardstick over the pairs
-    double wholePeakMiB = 0; // the largest of the pairs
+    double storeRatio = 0;         // median of store / yardstick over the pairs
+    double wholeRatio = 0;         // median of whole / yardstick over the pairs
+    double wholePeakMiB = 0;       // the largest of the pairs
+    double replacementPeakMiB = 0; // the largest of the whole replacements alone, without the refreshes
     double wholeBaseMiB = 0;
     QList<double> wholePages; // pages the engine wrote (its own counter)
     // A Refresh into a copy that holds the same reply (nothing changed), and into one that lacks 0.1% of

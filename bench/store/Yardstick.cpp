@@ -154,7 +154,7 @@ double write(Database& db, const std::vector<RowBatch>& batches, YardstickWay ya
                 else
                     writer.insert(rows, row);
                 ready.lineWritten(db, rows, row);
-                if (++written == OrdersDownload::kRebuildIndexesUpTo && way == IndexWay::MadeAfterLimit)
+                if (++written == kIndexesAfterLines && way == IndexWay::MadeAfterLimit)
                     makeIndexes();
             }
         makeIndexes();
@@ -176,7 +176,7 @@ QString indexWayName(IndexWay way) {
     case IndexWay::KeptUp:
         return QStringLiteral("indexes kept up from the first row");
     case IndexWay::MadeAfterLimit:
-        return QStringLiteral("indexes made again after %L1 lines").arg(OrdersDownload::kRebuildIndexesUpTo);
+        return QStringLiteral("indexes made again after %L1 lines").arg(kIndexesAfterLines);
     }
     return {};
 }

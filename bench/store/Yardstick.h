@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace orvane::bench {
 
@@ -11,10 +12,12 @@ namespace orvane::bench {
 // pass, the indexes and triggers made again, the download's time recorded, commit. Freed pages are not
 // overwritten, and sorts keep to the engine's bounded memory (temporary data in files, a 16 MiB cache),
 // the engine's fastest settings for the work.
+// Where the third way makes the indexes: the download's own limit until it made them at the end.
+constexpr qsizetype kIndexesAfterLines = qsizetype(1) << 17;
 enum class IndexWay {
     MadeAtEnd,      // dropped, made again once every row is in
     KeptUp,         // kept up from the first row
-    MadeAfterLimit, // dropped, made again after the download's limit of lines, kept up from there
+    MadeAfterLimit, // dropped, made again after kIndexesAfterLines lines, kept up from there
 };
 QString indexWayName(IndexWay way);
 

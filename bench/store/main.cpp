@@ -140,9 +140,10 @@ void measureSize(Report& report, const QString& dir, qint64 lines, quint32 seed,
     report.add(
         QStringLiteral("Download: peak resident memory of the whole download (fresh process, largest of "
                        "the pairs)"),
-        QStringLiteral("%1 MiB (process before the request %2 MiB)")
+        QStringLiteral("%1 MiB (process before the request %2 MiB; the whole replacements alone %3 MiB)")
             .arg(d.wholePeakMiB, 0, 'f', 1)
-            .arg(d.wholeBaseMiB, 0, 'f', 1),
+            .arg(d.wholeBaseMiB, 0, 'f', 1)
+            .arg(d.replacementPeakMiB, 0, 'f', 1),
         QString(), QStringLiteral("<= %1 MiB: ").arg(kMemoryLimitMiB) + Report::verdict(memoryMet));
     report.target(QStringLiteral("download_peak_rss_mib_") + size, d.wholePeakMiB, kMemoryLimitMiB,
                   memoryMet);

@@ -118,9 +118,10 @@ TableDownloadPlan OrdersDownload::plan(Thresholds thresholds, std::shared_ptr<Or
     };
     TableDownloadPlan plan{QStringLiteral("Inventory"), QStringLiteral("orders"),
                            QStringLiteral("order lines"), keys, write};
-    // Measured against the engine's fastest way to the same file: writing without indexes and making them
-    // after 131,072 lines, then keeping them up, is within a few percent of the fastest at 100,000 and
-    // 300,000 lines; making them later sorts more entries in memory than the download's 90 MiB allow.
+    // The lines written without indexes, which are made once every line is in: the engine's fastest way to
+    // the same file at a million lines (about half the time of keeping them up), within a run's noise of
+    // the fastest at 100,000, and within the download's memory since the sorts spill to encrypted
+    // temporary files (bench/store/README.md).
     plan.rebuildIndexes = true;
     plan.rebuildIndexesUpTo = thresholds.rebuildIndexesUpTo;
     // My Orders' ready rows and the orders' digests change with the lines, in the same transaction, made

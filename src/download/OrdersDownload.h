@@ -17,10 +17,9 @@ class OrderChanges;
 
 // Where the orders download changes its way of writing; tests lower them to pass them with small replies.
 struct OrdersDownloadThresholds {
-    // Lines written before the indexes are made again and kept up for the rest of the reply.
-    static constexpr qsizetype kRebuildIndexesUpTo = qsizetype(1) << 17;
-
-    qsizetype rebuildIndexesUpTo = kRebuildIndexesUpTo;
+    // Lines written before the indexes are made again and kept up for the rest of the reply; 0: made
+    // once every line is in.
+    qsizetype rebuildIndexesUpTo = 0;
     // A file that holds the download before (OrderChanges) gets only the orders that changed; false
     // replaces every line.
     bool changesOnly = true;
@@ -40,7 +39,6 @@ public:
     // The store id as the orders address takes it: its numeric form ("0012" -> "12", empty -> "0").
     static QString idText(const QVariant& userId);
     static constexpr qint64 kMaximumReplySize = qint64(1) << 30;
-    static constexpr qsizetype kRebuildIndexesUpTo = OrdersDownloadThresholds::kRebuildIndexesUpTo;
     using Thresholds = OrdersDownloadThresholds;
 
     // Writes the reply into Inventory (all or nothing), without a request.

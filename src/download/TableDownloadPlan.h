@@ -49,10 +49,9 @@ struct TableDownloadPlan {
     RecordWriter write;
     // Drop the table's indexes while writing and make them again before commit.
     bool rebuildIndexes = false;
-    // With rebuildIndexes, above this many records the indexes are made again at that record and kept
-    // up from there on (0: never). Making an index sorts all its entries in memory, since the engine
-    // keeps its temporary data in memory for the encrypted file: for a long reply that costs more
-    // memory than keeping the indexes up costs time.
+    // With rebuildIndexes, at this many records the indexes are made again and kept up from there on
+    // (0: made once every record is in). Keeping them up costs time; making them at the end costs the
+    // memory of their sorts, which the download bounds with its cache and temporary files.
     qsizetype rebuildIndexesUpTo = 0;
     // The triggers the table has once the download commits, as (name, CREATE TRIGGER statement): each is
     // made from its statement, in place of one of that name the file had. While the download writes, the

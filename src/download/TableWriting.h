@@ -39,13 +39,18 @@ private:
     qint64 m_before = 0;
 };
 
-// The engine's page cache held small while a download appends rows without indexes: pages once written
-// are not read again until the indexes are made, and a large cache would only add to the download's
-// memory (measured: 77 against 99 MiB at 100,000 lines). Once the indexes are kept up row by row, their
-// pages are read again and again: a larger cache then, still below the connection's own (measured at
-// 300,000 lines: 8 MiB 1.5x the yardstick at 82 MiB, 32 MiB 1.3x at 103 MiB).
+// The engine's page cache held small while a download writes: pages once written are not read again
+// until the indexes are made, and a large cache would only add to the download's memory (measured: 77
+// against 99 MiB at 100,000 lines). The indexes made at the end sort with it too: the engine sorts as
+// much in memory as its cache holds before it spills a run to a temporary file, and 16 MiB took the
+// whole download from 67 to 80 MiB at 100,000 lines for a time within the host's noise. Once indexes are
+// kept up row by row (a plan's lowered threshold), their pages are read again and again: a larger cache.
 constexpr qint64 kDownloadCacheKiB = 8192;
 constexpr qint64 kIndexCacheKiB = 16384;
+// A whole replacement keeps its temporary data in files, encrypted by the connection's file layer
+// (TempFileCipher): the sorts of the indexes made at the end then keep to the cache's bound, where in
+// memory they took 62 MiB beside the rows at a million lines.
+constexpr qint64 kTempStoreFile = 1;
 
 // What the writing thread holds while it writes: the transaction, the statement, and what it dropped
 // and must make again. Made and destroyed on that thread, so a failure rolls back there.
@@ -56,9 +61,10 @@ public:
 
     void begin() {
         reached(DownloadPhase::SettingAside);
-        keepFreedPagesBelowThreshold();
         m_transaction = std::make_unique<Transaction>(m_db);
         m_refreshing = m_plan.refreshes && m_plan.refreshes(m_db);
+        if (!m_refreshing)
+            setForWholeReplacement();
         {
             // Triggers always go while writing: one would run once per row. Indexes go when the plan
             // says so.
@@ -148,30 +154,26 @@ private:
         m_droppedTriggers.clear();
     }
 
-    // The engine as built here overwrites every page it frees. Emptying an old copy that is written
-    // again without indexes (fewer lines than the plan's threshold) then dirties every page of it, and
-    // the small cache writes those zeroed pages out before the new lines fill them again: at 100,000
-    // lines the whole download took 1.28x the yardstick without it against 1.37-1.42x with it. Past the
-    // threshold the freed pages are reused while the indexes are kept up, and reading them back then
-    // costs more than the zeroing (a million lines: 19.3 s against 16.6 s; off for the whole
-    // transaction was tried again, bench/store/README.md), so the setting stays there. The freed pages
-    // hold an older copy of the same store's orders, encrypted as every page of the file.
-    void keepFreedPagesBelowThreshold() {
-        if (!m_plan.rebuildIndexes || m_plan.rebuildIndexesUpTo <= 0)
-            return;
-        // The old lines' count, from the highest row id: no more lines than that are freed.
-        const qint64 oldLines =
-            m_db.openRecordset(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(m_plan.table))
-                .value(0)
-                .toLongLong();
-        if (oldLines < m_plan.rebuildIndexesUpTo)
-            m_secureDelete.emplace(m_db, "secure_delete", 0);
+    void setForWholeReplacement() {
+        m_freedPages.emplace(m_db, "secure_delete", 0);
+        // Inside the transaction: the engine refuses the change only while it holds temporary tables,
+        // which the program never makes; the sorts would then stay in memory (more memory, same rows).
+        try {
+            m_tempStore.emplace(m_db, "temp_store", kTempStoreFile);
+        } catch (const DbError&) {
+        }
     }
 
     Database& m_db;
     TableDownloadPlan& m_plan;
     ConnectionSetting m_cache;
-    std::optional<ConnectionSetting> m_secureDelete;
+    // A refresh writes few pages and sorts little: it keeps the connection's settings.
+    std::optional<ConnectionSetting> m_tempStore;
+    // The engine as built here overwrites every page it frees. Emptying the old copy would then dirty
+    // every page of it, and the small cache writes those zeroed pages out before the new lines fill them
+    // again (a million lines: 126,755 pages written before the commit with it, 62,599 without). The freed
+    // pages hold an older copy of the same store's orders, encrypted as every page of the file.
+    std::optional<ConnectionSetting> m_freedPages;
     bool m_refreshing = false;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<RowWriter> m_row;

@@ -70,12 +70,13 @@ int rowCount(Database& db, const QString& table) {
 }
 
 // The connection's settings that a download changes while it writes and gives back: the engine's page
-// cache, and whether freed pages are overwritten.
+// cache, whether freed pages are overwritten, and where temporary data is kept.
 QString connectionSettings(Database& db) {
     const auto pragma = [&](const QString& name) {
         return db.openRecordset(u"PRAGMA "_qs + name).value(0).toString();
     };
-    return u"cache_size %1, secure_delete %2"_qs.arg(pragma(u"cache_size"_qs), pragma(u"secure_delete"_qs));
+    return u"cache_size %1, secure_delete %2, temp_store %3"_qs.arg(
+        pragma(u"cache_size"_qs), pragma(u"secure_delete"_qs), pragma(u"temp_store"_qs));
 }
 
 QByteArray lines(int count, const QByteArray& changesOfLast = {}) {
@@ -465,6 +466,38 @@ private slots:
                 QVERIFY2(message.contains(part), qPrintable(message + u"\nlacks: "_qs + part));
         }
         QCOMPARE(rowCount(*db, u"Inventory"_qs), 3);
+    }
+
+    // While the indexes are made: a whole replacement sorts through (encrypted) temporary files and
+    // leaves freed pages as they are; a refresh keeps the connection's own settings. Both give them back.
+    void settingsWhileWriting_wholeReplacementSortsThroughFiles_refreshKeepsTheConnections_data() {
+        QTest::addColumn<int>("downloadsBefore");
+        QTest::addColumn<QString>("whileWriting");
+        QTest::newRow("first download: whole replacement")
+            << 0 << u"cache_size -8192, secure_delete 0, temp_store 1"_qs;
+        QTest::newRow("second download: refresh")
+            << 1 << u"cache_size -8192, secure_delete 1, temp_store 2"_qs;
+    }
+    void settingsWhileWriting_wholeReplacementSortsThroughFiles_refreshKeepsTheConnections() {
+        QFETCH(int, downloadsBefore);
+        QFETCH(QString, whileWriting);
+        TestDatabase t;
+        const QByteArray body = lines(300);
+        for (int i = 0; i < downloadsBefore; ++i)
+            OrdersDownload::store(t.db(), ok(body));
+        const QString before = connectionSettings(t.db());
+        QString seen;
+        TableDownloadPlan plan = OrdersDownload::plan();
+        plan.phaseReached = [&](DownloadPhase phase) {
+            if (phase == DownloadPhase::ReadyRows)
+                seen = connectionSettings(t.db());
+        };
+        TableDownload download(t.db(), plan);
+        download.replyStarted(200);
+        download.replyData(body.constData(), body.size());
+        QCOMPARE(download.finish().rows, 300);
+        QCOMPARE(seen, whileWriting);
+        QCOMPARE(connectionSettings(t.db()), before);
     }
 
     // Left without finish() (Cancel, a failed request) after batches were handed over, or before the

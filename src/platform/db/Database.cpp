@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "KeyCheck.h"
+#include "TempFileCipher.h"
 
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
@@ -78,7 +79,7 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(file.constData(), &db, flags, TempFileCipher::vfsName());
     auto guard = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
     if (rc != SQLITE_OK)
         throw DbError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) +
