@@ -236,28 +236,10 @@ int partsChild(const QString& path) {
 // Median of `runs` starts of orvane-bench-startup on the file: from the start call to its line saying the
 // login window was painted.
 double startToLogin(const QString& dbPath, const QString& folder, int runs) {
-    QDir().mkpath(folder);
-    QFile::remove(folder + QStringLiteral("/Ferrow12.mdb"));
-    QFile::link(dbPath, folder + QStringLiteral("/Ferrow12.mdb"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVANE_SERVICEHOST"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("ORVANE_DBPASSWORD"), kPassword);
-    env.insert(QStringLiteral("ORVANE_FCMSERVERKEY"), QStringLiteral("unused"));
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bench-startup"),
-                    {folder});
-        QByteArray line;
-        while (!line.startsWith("SHOWN") && child.waitForReadyRead(30000))
-            line = child.readLine();
-        const double ms = msSince(timer);
-        child.waitForFinished(10000);
-        if (!line.startsWith("SHOWN"))
+        const double ms = startToLoginOnce(dbPath, folder, kPassword).first;
+        if (ms < 0)
             throw std::runtime_error("orvane-bench-startup did not show the login window");
         times << ms;
     }

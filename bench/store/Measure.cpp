@@ -6,6 +6,7 @@
 #include "views/KeptOrderRows.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
@@ -75,6 +76,31 @@ QByteArrayList childSays(const QStringList& arguments, const QProcessEnvironment
     if (words.size() != count || words.first() != word)
         throw std::runtime_error("the child " + what + " said nothing usable");
     return words;
+}
+
+std::pair<double, double> startToLoginOnce(const QString& dbPath, const QString& folder,
+                                           const QString& password) {
+    QDir().mkpath(folder);
+    QFile::remove(folder + QStringLiteral("/Ferrow12.mdb"));
+    QFile::link(dbPath, folder + QStringLiteral("/Ferrow12.mdb"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_SERVICEHOST"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("ORVANE_DBPASSWORD"), password);
+    env.insert(QStringLiteral("ORVANE_FCMSERVERKEY"), QStringLiteral("unused"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bench-startup"), {folder});
+    QByteArray line;
+    while (!line.startsWith("SHOWN") && child.waitForReadyRead(30000))
+        line = child.readLine();
+    const double outside = msSince(timer);
+    child.waitForFinished(10000);
+    if (!line.startsWith("SHOWN"))
+        return {-1, -1};
+    return {outside, line.mid(6).trimmed().toDouble()};
 }
 
 } // namespace orvane::bench

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace orvane::bench {
 
@@ -30,6 +31,12 @@ void copyOf(const QString& from, const QString& to);
 // A started file at `path` (any file there is replaced) holding the orders of `body` as an earlier
 // download left them: what every download but a store's very first writes into.
 void makeEarlierCopy(const QString& path, const QString& password, const QByteArray& body);
+
+// One start of orvane-bench-startup on the file at `dbPath` (linked into `folder` under the program's own
+// name, opened with `password`): from the start call to its line saying the login window was painted, and
+// the time that line gives from inside the process. {-1, -1} when it never says so.
+std::pair<double, double> startToLoginOnce(const QString& dbPath, const QString& folder,
+                                           const QString& password);
 
 // The middle of the values (the mean of the two middle ones for an even count); 0 for none.
 double median(QList<double> values);

@@ -62,32 +62,14 @@ QString machine() {
 // Best of `runs` starts of orvane-bench-startup on the file: from the parent's start call to the line
 // saying the login window was painted.
 std::pair<double, double> startToLogin(const QString& dbPath, const QString& folder, int runs) {
-    QDir().mkpath(folder);
-    QFile::remove(folder + QStringLiteral("/Ferrow12.mdb"));
-    QFile::link(dbPath, folder + QStringLiteral("/Ferrow12.mdb"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVANE_SERVICEHOST"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("ORVANE_DBPASSWORD"), kPassword);
-    env.insert(QStringLiteral("ORVANE_FCMSERVERKEY"), QStringLiteral("unused"));
     double bestOutside = 1e300;
     double bestInside = 1e300;
     for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvane-bench-startup"),
-                    {folder});
-        QByteArray line;
-        while (!line.startsWith("SHOWN") && child.waitForReadyRead(30000))
-            line = child.readLine();
-        const double outside = msSince(timer);
-        child.waitForFinished(10000);
-        if (!line.startsWith("SHOWN"))
+        const auto [outside, inside] = startToLoginOnce(dbPath, folder, kPassword);
+        if (outside < 0)
             return {-1, -1};
         bestOutside = std::min(bestOutside, outside);
-        bestInside = std::min(bestInside, line.mid(6).trimmed().toDouble());
+        bestInside = std::min(bestInside, inside);
     }
     return {bestOutside, bestInside};
 }
