@@ -109,7 +109,16 @@ private slots:
         QVERIFY(saysItReads(*window, 0));
         QCOMPARE(part<LynxGrid>(*window, "Grid0")->ItemCount(), 0);
 
+        // Once the window takes an owner's screen, the note stands in the middle of the panel, clear of the
+        // lists' captions.
+        window->resize(1366, 768);
         window->show();
+        const QWidget& panel = *window->panelOf(0);
+        const QRect note = readingNote(*window, 0)->geometry();
+        QVERIFY2(qAbs(note.center().x() - panel.width() / 2) <= 1,
+                 qPrintable(u"note %1..%2 in a panel %3 wide"_s.arg(note.left()).arg(note.right()).arg(
+                     panel.width())));
+        QVERIFY(note.top() > part<LynxGrid>(*window, "Grid0")->geometry().top() + 30);
         test::readSalesColumns(*window);
         QVERIFY(window->panelOf(0)->salesCopy()->current());
         QCOMPARE(m.ran, (QStringList{u"GetLoadGrid0"_s, u"GetLoadGrid01"_s, u"GetLoadGrid02"_s}));

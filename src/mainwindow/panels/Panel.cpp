@@ -66,6 +66,10 @@ void Panel::fitContents() {
         if (auto* grid = qobject_cast<LynxGrid*>(placed.part.data()))
             grid->ColForceFit();
     }
+    // A note shown before the window took its size stays in the middle of the panel as it is now.
+    for (QLabel* note : {m_waitLine, m_readingLine})
+        if (note)
+            placeNote(*note);
 }
 
 void Panel::setDispatchObserver(std::function<void(const QString&)> observer) {
@@ -126,9 +130,13 @@ void Panel::showNote(QLabel*& line, const QString& name, const QString& text) {
         setForeColor(line, colours::dark());
     }
     line->adjustSize();
-    line->move((width() - line->width()) / 2, std::max(8, height() / 3));
+    placeNote(*line);
     line->raise();
     line->show();
+}
+
+void Panel::placeNote(QLabel& line) const {
+    line.move((width() - line.width()) / 2, std::max(8, height() / 3));
 }
 
 void Panel::copyFree() {

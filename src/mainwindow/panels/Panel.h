@@ -110,6 +110,7 @@ private:
     void waitForCopy();
     void columnsSettled();
     void showNote(QLabel*& line, const QString& name, const QString& text);
+    void placeNote(QLabel& line) const;
 };
 
 } // namespace orvane
